@@ -1,0 +1,98 @@
+#include "dialogs/uAsk.h"
+
+#include "platform/uPlatform.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent) {
+    setObjectName("frmAsk");
+    setWindowTitle("Question");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(457, 122);
+
+    auto* panel2 = new QFrame(this);
+    panel2->setObjectName("Panel2");
+    panel2->setAutoFillBackground(true);
+    panel2->setBackgroundRole(QPalette::Base);
+
+    Memo1 = new QTextEdit(panel2);
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
+    Memo1->setFocusPolicy(Qt::NoFocus); // Enter goes to the default button
+    QFont font("Arial");
+    font.setPixelSize(13);
+    Memo1->setFont(font);
+    Memo1->setPlainText("Question Here?\n\n");
+    auto* memoLayout = new QVBoxLayout(panel2);
+    memoLayout->setContentsMargins(0, 0, 0, 0);
+    memoLayout->addWidget(Memo1);
+
+    auto* panel1 = new QFrame(this);
+    panel1->setObjectName("Panel1");
+    panel1->setFrameShape(QFrame::Box);
+    panel1->setFixedHeight(34);
+
+    BitBtn1 = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogYesButton), "&Yes", panel1);
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setFixedSize(75, 30);
+    BitBtn1->setDefault(true);
+    BitBtn1->setAutoDefault(true);
+    BitBtn2 = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogNoButton), "&No", panel1);
+    BitBtn2->setObjectName("BitBtn2");
+    BitBtn2->setFixedSize(75, 30);
+    BitBtn2->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout(panel1);
+    buttons->setContentsMargins(1, 1, 1, 1);
+    buttons->addWidget(BitBtn1);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(panel2, 1);
+    layout->addWidget(panel1);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(6); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(7); });
+    BitBtn1->setFocus();
+}
+
+void TfrmAsk::reject() {
+    done(mrClosed);
+}
+
+void TfrmAsk::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        done(7);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+int ShowAskDialog(const QString& question) {
+    TfrmAsk form(QApplication::activeWindow());
+    form.Memo1->setPlainText(question);
+    form.Memo1->setAlignment(Qt::AlignHCenter);
+    QTextCursor cursor = form.Memo1->textCursor();
+    cursor.select(QTextCursor::Document);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.mergeBlockFormat(centred);
+    return form.exec();
+}
+
+int AskQuestion(const QString& question) {
+    return Platform().AskQuestion(question);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+class QTextEdit;
+
+/// The modal Yes/No question with a free text.
+class TfrmAsk : public QDialog {
+    Q_OBJECT
+public:
+    /// The result when the dialog is closed by its title-bar button: neither Yes nor No.
+    static constexpr int mrClosed = 2;
+
+    explicit TfrmAsk(QWidget* parent = nullptr);
+
+    QTextEdit* Memo1;
+    QPushButton* BitBtn1; // Yes
+    QPushButton* BitBtn2; // No
+
+    void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+/// Shows the question dialog centred on the active window and returns its modal
+/// result: 6 for Yes, 7 for No, anything else for the close box.
+int ShowAskDialog(const QString& question);
+
+/// Asks through the platform layer; every confirmation of the program goes through here.
+int AskQuestion(const QString& question);
