@@ -1,16 +1,17 @@
 #pragma once
 
+#include "storage/uFileIO.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 /// An input/output failure of the INI store; what() carries the operating system's message.
-class EIniFileError : public std::runtime_error {
+class EIniFileError : public EFileError {
 public:
-    using std::runtime_error::runtime_error;
+    using EFileError::EFileError;
 };
 
 using TIniLines = std::vector<std::string>;
