@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+struct TProfileRecord;
+
+/// What the editor frames need of the main window: the open project, the user's
+/// profile, and the log. The main window implements it; tests may fake it.
+class TEditorHost {
+public:
+    virtual ~TEditorHost() = default;
+
+    /// Full path of the open project file; empty while none is open.
+    [[nodiscard]] virtual std::string ProjectFile() const = 0;
+    /// The per-user folders and files (settings file, templates, snippets, custom tags).
+    [[nodiscard]] virtual const TProfileRecord& Profile() const = 0;
+    /// True while the project's log switch is on.
+    [[nodiscard]] virtual bool LogEnabled() const = 0;
+    /// Appends the date, the time, " - " and text to the log panel while LogEnabled.
+    virtual void AddLogLine(const QString& text) = 0;
+};
