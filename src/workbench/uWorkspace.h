@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+/// The per-user workspace: folders end in the platform's separator.
+struct TProfileRecord {
+    std::string UserName, ProfileDir, SnipetsDir, TemplatesDir, ConfigFile, CustTagsFile;
+};
+
+/// The folder of the running executable, ending in the separator.
+[[nodiscard]] std::string ProgramDir();
+/// ProgramDir() + "Defaults" + separator: the seed files of a new workspace.
+[[nodiscard]] std::string DefaultsDir();
+
+/// The current user's profile: GetCurrentUser() and the "Quorvel" folder under the
+/// per-user application-data folder (GetShellFolder("AppData")).
+[[nodiscard]] TProfileRecord DeriveProfile();
+/// The profile of userName whose workspace lies in appDataDir + "Quorvel".
+[[nodiscard]] TProfileRecord ProfileFor(const std::string& userName, const std::string& appDataDir);
+
+/// First run (profile.ProfileDir is not an existing folder): creates ProfileDir, TemplatesDir and
+/// SnipetsDir and seeds them from defaultsDir; returns true. Otherwise touches nothing and returns
+/// false. Throws EFileError with the system's message when a folder cannot be created.
+bool CreateWorkspace(const TProfileRecord& profile, const std::string& defaultsDir);
+/// Copies Blank.HTML (as Blank.html), Blank.js and every *.html and *.script of defaultsDir into
+/// TemplatesDir and every *.snp into SnipetsDir, overwriting. A copy that fails is skipped.
+void SeedWorkspace(const TProfileRecord& profile, const std::string& defaultsDir);
+
+/// Copies source over target atomically, giving target the source's modification time.
+/// Throws EFileError when the source cannot be read or the target cannot be written.
+void CopyFileKeepingTime(const std::string& source, const std::string& target);
+
+/// Puts path at the head of the recent-projects list "ProjMRU" of configFile: entries that name no
+/// existing file are dropped, an entry equal to path without regard to case is replaced, at most
+/// ten are kept. A blank path only prunes the list.
+void AddRecentProject(const std::string& configFile, const std::string& path);
+/// The recent-projects list of configFile with the entries that name no existing file dropped;
+/// the pruned list is written back.
+[[nodiscard]] std::vector<std::string> ReadRecentProjects(const std::string& configFile);
+
+/// Temporary files (previews) to delete later.
+class TTempFiles {
+public:
+    /// Remembers path when it names an existing file and is not remembered yet (ignoring case).
+    void RegisterTempFile(const std::string& path);
+    /// Deletes every remembered file that exists (a failed deletion is ignored) and forgets them all.
+    void DeleteTempFiles();
+    [[nodiscard]] const std::vector<std::string>& Files() const { return FFiles; }
+
+private:
+    std::vector<std::string> FFiles;
+};
