@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// An input/output failure of the INI store; what() carries the operating system's message.
@@ -34,20 +35,22 @@ public:
     TBigIniFile(const TBigIniFile&) = delete;
     TBigIniFile& operator=(const TBigIniFile&) = delete;
 
-    std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue);
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& defaultValue);
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     int32_t ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue);
     void WriteInteger(const std::string& section, const std::string& key, int32_t value);
     bool ReadBool(const std::string& section, const std::string& key, bool defaultValue);
     void WriteBool(const std::string& section, const std::string& key, bool value);
     void ReadSection(const std::string& section, std::vector<std::string>& list);       // appends
-    void ReadSections(std::vector<std::string>& list);                                 // replaces
+    void ReadSections(std::vector<std::string>& list);                                  // replaces
     void ReadSectionValues(const std::string& section, std::vector<std::string>& list); // appends
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
     void ReadAll(std::vector<std::string>& list); // appends
     void UpdateFile();                            // throws on a failed write
-    void ReadList(const std::string& section, std::vector<std::string>& list, const std::string& defaultValue);
+    void ReadList(const std::string& section, std::vector<std::string>& list,
+                  const std::string& defaultValue);
     void WriteList(const std::string& section, const std::vector<std::string>& list);
 
     /// A colour as 0x00BBGGRR (the byte order of the stored hexadecimal form), read from a
@@ -70,8 +73,19 @@ public:
     void LoadFile(const std::string& fileName);
 
 private:
+    /// The line list of a section and the index of a key's first line in it (-1: none).
+    struct TKeyRef {
+        TIniLines* Lines = nullptr;
+        int32_t Line = -1;
+    };
+    TKeyRef FindKey(std::string_view section, std::string_view key, bool create);
+    void LoadLines(std::string_view bytes);
+    [[nodiscard]] std::string WrittenBytes() const;
+
     std::string FFileName;
     bool FChanged = false;
     std::unique_ptr<TSectionList> Sections;
     int32_t LastSectionIndex = 0;
+    int FUncaughtAtCreation =
+        0; // exceptions in flight when created: the destructor may throw only above none
 };

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "storage/uBigIni.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+/// True when a and b are equal ignoring ASCII letter case.
+[[nodiscard]] bool SameTextAscii(std::string_view a, std::string_view b);
+
+/// One section of a store: its name as first read or created, and its lines.
+struct TIniSection {
+    std::string Name;
+    TIniLines Lines;
+    size_t Position = 0; // index in the section list, kept in step on removal
+};
+
+/// The sections of a store in file order. Names are unique ignoring ASCII case (equal
+/// names are resolved as they are loaded and a section is only created when none
+/// matches), so a hash index of the names finds any section in O(1) on average.
+class TSectionList {
+public:
+    TSectionList() = default;
+    TSectionList(const TSectionList&) = delete;
+    TSectionList& operator=(const TSectionList&) = delete;
+
+    [[nodiscard]] size_t Count() const { return FItems.size(); }
+    [[nodiscard]] const std::string& Name(size_t i) const { return FItems[i]->Name; }
+    [[nodiscard]] TIniLines& LinesOf(size_t i) { return FItems[i]->Lines; }
+
+    /// Position of the section called name (ignoring case), or -1; leaves LastFoundIndex alone.
+    [[nodiscard]] int32_t Find(std::string_view name) const;
+    /// As Find, and a found position becomes LastFoundIndex.
+    int32_t IndexOf(std::string_view name);
+    /// Appends a section; the caller has made sure that no section of that name exists.
+    size_t Add(std::string name, TIniLines lines = {});
+    /// Removes the section at position i with its lines.
+    void Delete(size_t i);
+    /// Appends a section read from a file. When one of that name already exists the two
+    /// are reduced to one: the earlier survives unless hook answers false, in which case
+    /// the new one takes its place at the end. Returns true when a section was dropped.
+    bool AddLoaded(std::string name, TIniLines lines, const TDuplicateSectionHook& hook);
+
+    int32_t LastFoundIndex = 0;
+
+private:
+    struct TNameHash {
+        size_t operator()(std::string_view name) const noexcept;
+    };
+    struct TNameEqual {
+        bool operator()(std::string_view a, std::string_view b) const noexcept { return SameTextAscii(a, b); }
+    };
+
+    std::vector<std::unique_ptr<TIniSection>> FItems;
+    // Keys view the Name of the section they point to, which never changes once added.
+    std::unordered_map<std::string_view, TIniSection*, TNameHash, TNameEqual> FIndex;
+};
