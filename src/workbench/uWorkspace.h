@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/uFileIO.h" // EFileError
+
 #include <string>
 #include <vector>
 
