@@ -12,13 +12,31 @@
 
 namespace {
 
-// Runs `act` on the question dialog once it is shown, and returns its result.
+TfrmAsk* VisibleAskDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TfrmAsk*>(widget); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+constexpr int kUnanswered = -1;
+
+// Runs `act` on the question dialog once it is shown and active, and returns its
+// result; a dialog that `act` leaves open is ended with kUnanswered instead of hanging.
 int AnswerDialog(const QString& question, std::function<void(TfrmAsk&)> act) {
-    QTimer::singleShot(0, [act] {
-        auto* form = qobject_cast<TfrmAsk*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TfrmAsk* form = VisibleAskDialog();
+        if (!form)
+            return;
+        poll.stop();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
         act(*form);
+        QTimer::singleShot(3000, form, [form] { form->done(kUnanswered); });
     });
+    poll.start();
     return ShowAskDialog(question);
 }
 
