@@ -9,6 +9,9 @@
 /// The answers of the question dialog.
 enum TModalResult : int { mrNone = 0, mrYes = 6, mrNo = 7 };
 
+/// The icon of a message box.
+enum class TMessageIcon { Information, Warning };
+
 /// What a file dialog shows: its caption, the folder it starts in, the file name
 /// proposed, the filter ("HTML files (*.html *.htm);;All files (*)") and the
 /// extension appended to a typed name that has none.
@@ -29,6 +32,12 @@ public:
 
     /// A message box with an OK button.
     virtual void ShowMessage(const QString& text) = 0;
+    /// A message box with a caption, an icon and an OK button.
+    virtual void ShowMessageBox(const QString& text, const QString& caption, TMessageIcon icon) {
+        Q_UNUSED(caption);
+        Q_UNUSED(icon);
+        ShowMessage(text);
+    }
     /// The Yes/No question dialog: mrYes, mrNo, or another value when it was closed.
     virtual int AskQuestion(const QString& question) = 0;
     /// An input box; no value when it was cancelled.

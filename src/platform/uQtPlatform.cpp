@@ -50,6 +50,12 @@ void TQtPlatform::ShowMessage(const QString& text) {
     QMessageBox::information(DialogParent(), QApplication::applicationDisplayName(), text);
 }
 
+void TQtPlatform::ShowMessageBox(const QString& text, const QString& caption, TMessageIcon icon) {
+    QMessageBox box(icon == TMessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, caption,
+                    text, QMessageBox::Ok, DialogParent());
+    box.exec();
+}
+
 int TQtPlatform::AskQuestion(const QString& question) {
     return ShowAskDialog(question);
 }
@@ -57,7 +63,8 @@ int TQtPlatform::AskQuestion(const QString& question) {
 std::optional<QString> TQtPlatform::InputQuery(const QString& caption, const QString& prompt,
                                                const QString& value) {
     bool ok = false;
-    const QString text = QInputDialog::getText(DialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString text =
+        QInputDialog::getText(DialogParent(), caption, prompt, QLineEdit::Normal, value, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -7,6 +7,7 @@
 class TQtPlatform final : public TPlatform {
 public:
     void ShowMessage(const QString& text) override;
+    void ShowMessageBox(const QString& text, const QString& caption, TMessageIcon icon) override;
     int AskQuestion(const QString& question) override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                       const QString& value) override;

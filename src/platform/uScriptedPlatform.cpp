@@ -26,6 +26,11 @@ void TScriptedPlatform::ShowMessage(const QString& text) {
     Shown.push_back({TKind::Message, text});
 }
 
+void TScriptedPlatform::ShowMessageBox(const QString& text, const QString& caption, TMessageIcon icon) {
+    Shown.push_back({TKind::Message, text});
+    MessageBoxes.push_back({text, caption, icon});
+}
+
 int TScriptedPlatform::AskQuestion(const QString& question) {
     Shown.push_back({TKind::Question, question});
     if (Answers.empty())

@@ -16,13 +16,21 @@ public:
         QString Text; // the message, question or prompt; a dialog's caption; the address
     };
 
-    std::deque<int> Answers;                        // AskQuestion
-    std::deque<std::optional<QString>> Inputs;      // InputQuery
-    std::deque<QStringList> FileNames;              // the three file dialogs and SelectDirectory
+    std::deque<int> Answers;                   // AskQuestion
+    std::deque<std::optional<QString>> Inputs; // InputQuery
+    std::deque<QStringList> FileNames;         // the three file dialogs and SelectDirectory
     bool OpenUrlResult = true;
 
+    /// A message box shown with its caption and icon; its text is in Shown as well.
+    struct TMessageBox {
+        QString Text;
+        QString Caption;
+        TMessageIcon Icon;
+    };
+
     std::vector<TShown> Shown;
-    std::vector<TFileDialogOptions> FileDialogs;    // the options of each file dialog shown
+    std::vector<TMessageBox> MessageBoxes;
+    std::vector<TFileDialogOptions> FileDialogs; // the options of each file dialog shown
 
     /// The texts of every message box shown, in order.
     [[nodiscard]] QStringList Messages() const;
@@ -32,6 +40,7 @@ public:
     [[nodiscard]] QStringList OpenedUrls() const;
 
     void ShowMessage(const QString& text) override;
+    void ShowMessageBox(const QString& text, const QString& caption, TMessageIcon icon) override;
     int AskQuestion(const QString& question) override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                       const QString& value) override;

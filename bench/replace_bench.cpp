@@ -1,0 +1,132 @@
+// Replace All of a one-letter word that occurs 100,000 times in a 10 MB document:
+// once in an editor through its Replace dialog, once by GNU sed on the same file.
+// Run from a Release build: replace_bench [--benchmark_repetitions=N]
+#include "editors/uFindDialog.h"
+#include "editors/uFindReplace.h"
+#include "platform/uScriptedPlatform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+constexpr int Occurrences = 100'000;
+constexpr int LineLength = 100; // bytes with the line end: 100,000 lines make 10 MB
+
+/// 100,000 lines of 100 bytes, each ending in the word "q"; no other "q" in any case.
+QByteArray MakeDocument() {
+    static const char* const words[] = {"lorem",      "ipsum", "dolor",  "sit", "amet",    "consectetur",
+                                        "adipiscing", "elit",  "sed",    "do",  "eiusmod", "tempor",
+                                        "incididunt", "ut",    "labore", "et",  "dolore",  "magna",
+                                        "aliqua",     "<p>",   "</p>",   "<b>", "</b>"};
+    constexpr int wordCount = int(sizeof(words) / sizeof(words[0]));
+    QByteArray document;
+    document.reserve(qsizetype(Occurrences) * LineLength);
+    for (int line = 0; line < Occurrences; ++line) {
+        QByteArray text;
+        for (int w = line % wordCount; text.size() < LineLength - 3; w = (w + 1) % wordCount)
+            text += QByteArray(words[w]) + ' ';
+        text.truncate(LineLength - 3);
+        document += text + " q\n";
+    }
+    return document;
+}
+
+struct TFixture {
+    QTemporaryDir Dir;
+    QString Source = Dir.filePath("page.html");
+    QString SedOutput = Dir.filePath("sed.html");
+    QByteArray Document = MakeDocument();
+    QByteArray Expected;
+
+    TFixture() {
+        QFile file(Source);
+        if (!file.open(QIODevice::WriteOnly) || file.write(Document) != Document.size())
+            qFatal("cannot write %s", qPrintable(Source));
+        Expected = Document;
+        Expected.replace(" q\n", " z\n");
+    }
+};
+
+TFixture& Fixture() {
+    static TFixture fixture;
+    return fixture;
+}
+
+void BM_ReplaceAllInEditor(benchmark::State& state) {
+    TScriptedPlatform platform;
+    TScopedPlatform scope(platform);
+    QWidget frame;
+    auto* editor = new QsciScintilla(&frame);
+    editor->setUtf8(true);
+    editor->setLexer(new QsciLexerHTML(editor));
+    auto* findReplace = new TFindReplace(editor, &frame);
+    frame.resize(800, 600);
+    frame.show();
+    const QString document = QString::fromUtf8(Fixture().Document);
+    for (auto _ : state) {
+        editor->setText(document);
+        editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        findReplace->actEditReplaceExecute();
+        findReplace->dlgReplace()->SetFindText("q");
+        findReplace->dlgReplace()->SetReplaceText("z");
+        platform.MessageBoxes.clear();
+        QApplication::processEvents();
+
+        QElapsedTimer timer;
+        timer.start();
+        findReplace->dlgReplace()->ReplaceAllButton()->click();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+
+        if (platform.MessageBoxes.size() != 1 ||
+            platform.MessageBoxes[0].Text != QString::number(Occurrences) + "  replacements made." ||
+            editor->text().toUtf8() != Fixture().Expected)
+            state.SkipWithError("Replace All gave a wrong result");
+    }
+    state.counters["replacements"] = Occurrences;
+}
+
+void BM_ReplaceAllWithSed(benchmark::State& state) {
+    for (auto _ : state) {
+        QFile::remove(Fixture().SedOutput);
+        QProcess sed;
+        sed.setStandardOutputFile(Fixture().SedOutput);
+        QElapsedTimer timer;
+        timer.start();
+        // The editor's search ignores letter case and matches inside words: so does this.
+        sed.start("sed", {"s/q/z/gI", Fixture().Source});
+        const bool finished = sed.waitForFinished(-1);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+
+        QFile output(Fixture().SedOutput);
+        if (!finished || sed.exitCode() != 0 || !output.open(QIODevice::ReadOnly) ||
+            output.readAll() != Fixture().Expected)
+            state.SkipWithError("sed failed or gave another result");
+    }
+    state.counters["replacements"] = Occurrences;
+}
+
+BENCHMARK(BM_ReplaceAllInEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReplaceAllWithSed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

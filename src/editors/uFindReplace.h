@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <string_view>
+
+class QsciScintilla;
+class TFindDialog;
+
+/// Find and replace for one editor: its Find and Replace dialogs and the search
+/// state they share. Searching is forward from SearchStart, ignores letter case
+/// and matches inside words; positions are those of the document text (each line
+/// followed by CR LF). Messages go through Platform().
+class TFindReplace : public QObject {
+    Q_OBJECT
+public:
+    /// Works on editor (UTF-8 or Latin-1); the dialogs are windows of dialogParent,
+    /// which owns them and this object.
+    TFindReplace(QsciScintilla* editor, QWidget* dialogParent);
+
+    /// The Find command: the next search starts at the top; shows dlgFind.
+    void actEditFindExecute();
+    /// The Replace command: the next search starts at the top; shows dlgReplace.
+    void actEditReplaceExecute();
+    /// Find Next of dlgFind.
+    void dlgFindFind();
+    /// Find Next of dlgReplace; silent while the dialog is in its Replace All state.
+    void dlgReplaceFind();
+    /// Replace or Replace All of dlgReplace.
+    void dlgReplaceReplace();
+
+    /// Characters of the document text that the next search skips.
+    [[nodiscard]] qint64 SearchStart() const { return FSearchStart; }
+    /// True when the last search found and selected a match.
+    [[nodiscard]] bool Found() const { return FFound; }
+    [[nodiscard]] TFindDialog* dlgFind() const { return FdlgFind; }
+    [[nodiscard]] TFindDialog* dlgReplace() const { return FdlgReplace; }
+
+private:
+    bool Search(const TFindDialog& dialog, const QString& caption, bool silent);
+    void ReplaceSelection(const QString& replacement);
+    qsizetype ReplaceToEnd(const QString& findText, const QString& replacement);
+    [[nodiscard]] std::string_view EditorText() const;
+    static void ShowDialog(TFindDialog& dialog);
+
+    QsciScintilla* FEditor;
+    TFindDialog* FdlgFind;
+    TFindDialog* FdlgReplace;
+    qint64 FSearchStart = 0;
+    bool FFound = false;
+};
