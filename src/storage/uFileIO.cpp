@@ -23,7 +23,9 @@ void SaveFileAtomically(const std::string& path, const std::string& bytes) {
         Fail(path, "Is a directory");
     if (!file.open(QIODevice::WriteOnly))
         Fail(path, file.errorString());
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+    // commit() ignores a failed final flush (a full disk, a file size limit) and would rename
+    // a truncated file over the target, so the flush is checked here.
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         Fail(path, reason);

@@ -1,0 +1,4 @@
+// Greets the visitor; #PROJNAME# below is replaced when the site is published.
+document.addEventListener("DOMContentLoaded", function () {
+    console.log("Welcome to #PROJNAME#");
+});

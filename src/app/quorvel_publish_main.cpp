@@ -1,0 +1,24 @@
+// quorvel-publish: publishes a project from a terminal, a script or a build server.
+#include "publish/uPublishCommand.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments().mid(1))
+        arguments.push_back(argument.toStdString());
+    return RunPublishCommand(arguments, std::cout, std::cerr, isatty(fileno(stderr)) != 0);
+}

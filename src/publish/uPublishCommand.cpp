@@ -1,0 +1,240 @@
+#include "publish/uPublishCommand.h"
+
+#include "project/uProjectFile.h"
+#include "publish/uPublisher.h"
+#include "storage/uBigIni.h"
+#include "storage/uFileIO.h"
+#include "storage/uSysHelpers.h"
+#include "workbench/uWorkspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
+#include <ostream>
+
+#ifndef QUORVEL_VERSION_TEXT
+#define QUORVEL_VERSION_TEXT "0.0.0"
+#endif
+
+namespace {
+
+constexpr char kProgram[] = "quorvel-publish";
+
+constexpr char kUsage[] =
+    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet] PROJECT\n"
+    "Publishes a Quorvel project: every file of its list is written from the Source Root to the\n"
+    "same place under the Destination Root, with the tag placeholders of HTML and script files\n"
+    "replaced. The publishing statistics are written into the project file.\n"
+    "\n"
+    "  --source DIR    the Source Root (default: the project's, or the project file's folder)\n"
+    "  --dest DIR      the Destination Root (default: the project's)\n"
+    "  --config FILE   the settings file with the global tags (default: the user's Quorvel.cfg)\n"
+    "  --dry-run       report what each file would become; write nothing\n"
+    "  --quiet         print only failures and the closing lines\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 published; 1 some file was not created or copied; 2 usage error, missing or\n"
+    "unreadable project file, or no Destination Root.\n";
+
+struct TCommandLine {
+    std::optional<std::string> Source, Dest, Config;
+    std::string Project;
+    bool DryRun = false;
+    bool Quiet = false;
+    bool Help = false;
+    bool Version = false;
+};
+
+// Parses the arguments; returns the reason of a usage error, or "".
+std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLine& line) {
+    std::vector<std::string> projects;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            projects.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        std::optional<std::string>* target = name == "--source"   ? &line.Source
+                                             : name == "--dest"   ? &line.Dest
+                                             : name == "--config" ? &line.Config
+                                                                  : nullptr;
+        if (target) {
+            if (equals != std::string::npos)
+                *target = argument.substr(equals + 1);
+            else if (i + 1 < arguments.size())
+                *target = arguments[++i];
+            else
+                return "option " + name + " needs a value";
+            if ((*target)->empty())
+                return "option " + name + " needs a value";
+            continue;
+        }
+        if (equals != std::string::npos)
+            return "option " + name + " takes no value";
+        if (argument == "--dry-run")
+            line.DryRun = true;
+        else if (argument == "--quiet")
+            line.Quiet = true;
+        else if (argument == "--help" || argument == "-h")
+            line.Help = true;
+        else if (argument == "--version")
+            line.Version = true;
+        else
+            return "unknown option " + argument;
+    }
+    if (line.Help || line.Version)
+        return {};
+    if (projects.empty())
+        return "no project file given";
+    if (projects.size() > 1)
+        return "more than one project file given";
+    line.Project = projects.front();
+    return {};
+}
+
+std::string AbsolutePath(const std::string& path) {
+    return QDir::toNativeSeparators(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
+}
+
+std::string AbsoluteFolder(const std::string& path) {
+    return AddTrailingBackslash(AbsolutePath(path));
+}
+
+// Two-line messages are joined by "\n\r" in the dialogs; a terminal wants one line break.
+std::string TerminalText(std::string text) {
+    for (size_t pos = text.find("\n\r"); pos != std::string::npos; pos = text.find("\n\r", pos + 1))
+        text.replace(pos, 2, "\n");
+    return text;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Writes log lines to out; --quiet keeps the failures and the three closing lines.
+class TLogPrinter {
+public:
+    TLogPrinter(std::ostream& out, std::ostream& err, bool quiet, bool progressBar)
+        : FOut(out), FErr(err), FQuiet(quiet), FProgressBar(progressBar && !quiet) {}
+
+    void Line(const std::string& line) {
+        if (FQuiet && !KeptWhenQuiet(line))
+            return;
+        ClearProgress();
+        FOut << line << '\n' << std::flush;
+    }
+
+    void Warning(const std::string& line) {
+        if (FQuiet)
+            return;
+        ClearProgress();
+        FErr << kProgram << ": warning: " << line << '\n' << std::flush;
+    }
+
+    void Progress(int position, int maximum) {
+        if (!FProgressBar || maximum <= 0)
+            return;
+        constexpr int kWidth = 40;
+        const int filled = position * kWidth / maximum;
+        if (FShown && filled == FFilled)
+            return;
+        FFilled = filled;
+        FShown = true;
+        FErr << '\r' << '[' << std::string(size_t(filled), '#') << std::string(size_t(kWidth - filled), ' ')
+             << "] " << position + 1 << '/' << maximum + 1 << std::flush;
+    }
+
+    void ClearProgress() {
+        if (FShown)
+            FErr << "\r\x1b[K" << std::flush;
+        FShown = false;
+    }
+
+private:
+    // The rule line belongs to the closing lines only when "Publishing ends @" follows it.
+    bool KeptWhenQuiet(const std::string& line) {
+        const bool isRule = line == std::string(38, '-');
+        const bool keep = EndsWith(line, " - Not Created in Output due to error") ||
+                          EndsWith(line, " - Not copied to Output due to error") ||
+                          line.starts_with("Publishing ends @ ") || EndsWith(line, " - Files Processed");
+        if (keep && line.starts_with("Publishing ends @ ") && FPendingRule)
+            FOut << std::string(38, '-') << '\n';
+        FPendingRule = isRule;
+        return keep;
+    }
+
+    std::ostream& FOut;
+    std::ostream& FErr;
+    bool FQuiet;
+    bool FProgressBar;
+    bool FShown = false;
+    int FFilled = -1;
+    bool FPendingRule = false;
+};
+
+int Refuse(std::ostream& err, const std::string& reason) {
+    err << kProgram << ": " << reason << '\n';
+    return PublishExitRefused;
+}
+
+} // namespace
+
+int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                      bool progressBar) {
+    TCommandLine line;
+    if (const std::string problem = ParseArguments(arguments, line); !problem.empty()) {
+        err << kProgram << ": " << problem << "\nTry '" << kProgram << " --help' for more information.\n";
+        return PublishExitRefused;
+    }
+    if (line.Help) {
+        out << kUsage;
+        return PublishExitDone;
+    }
+    if (line.Version) {
+        out << kProgram << ' ' << QUORVEL_VERSION_TEXT << '\n';
+        return PublishExitDone;
+    }
+
+    TPublishSettings settings;
+    settings.ProjectFile = AbsolutePath(line.Project);
+    if (!IsExistingFile(settings.ProjectFile))
+        return Refuse(err, settings.ProjectFile + ": project file not found");
+    try {
+        TBigIniFile ini(settings.ProjectFile);
+        settings.SourceRoot =
+            line.Source ? AbsoluteFolder(*line.Source) : ReadSourceRoot(ini, settings.ProjectFile);
+        settings.DestRoot = line.Dest ? AbsoluteFolder(*line.Dest) : ReadKey(ini, ProjectKeys::DestRoot);
+    } catch (const EFileError& error) {
+        return Refuse(err, std::string("cannot read the project file: ") + error.what());
+    }
+    settings.ConfigFile = line.Config ? AbsolutePath(*line.Config) : DeriveProfile().ConfigFile;
+    settings.DryRun = line.DryRun;
+    settings.CheckPlaceholders = true;
+
+    TLogPrinter printer(out, err, line.Quiet, progressBar);
+    TPublishEvents events;
+    events.Log = [&printer](const std::string& text) { printer.Line(text); };
+    events.Warning = [&printer](const std::string& text) { printer.Warning(text); };
+    events.Progress = [&printer](int position, int maximum) { printer.Progress(position, maximum); };
+
+    TPublishResult result;
+    try {
+        result = TPublisher(settings, events).Run();
+    } catch (const EFileError& error) {
+        printer.ClearProgress();
+        err << kProgram << ": " << error.what() << "\n" << kProgram << ": publishing stopped\n";
+        return PublishExitSomeFailed;
+    }
+    printer.ClearProgress();
+    if (result.Refused)
+        return Refuse(err, TerminalText(result.Refusal) + "\n(give it with --dest DIR)");
+    return result.Failed > 0 ? PublishExitSomeFailed : PublishExitDone;
+}

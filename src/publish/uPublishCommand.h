@@ -1,0 +1,18 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+/// Exit statuses of quorvel-publish.
+enum EPublishExit : int {
+    PublishExitDone = 0,       // the run completed and no file failed
+    PublishExitSomeFailed = 1, // the run completed (or stopped) with a file not created or copied
+    PublishExitRefused = 2,    // usage error, missing or unreadable project file, no Destination Root
+};
+
+/// quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet] PROJECT
+/// arguments exclude the program name. Log lines go to out, the reasons of failures, warnings
+/// and (when progressBar is set) a progress bar to err. Returns the exit status.
+int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                      bool progressBar);

@@ -1,0 +1,193 @@
+#include "publish/uTagSources.h"
+
+#include "project/uProjectFile.h"
+#include "storage/uBigIni.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <map>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// A file system may show a change only at its clock's next tick (two seconds on some);
+// a stamp is trusted once the file's last change is older than that.
+constexpr qint64 kTrustAfterMs = 3000;
+constexpr size_t kMaxEntriesPerKind = 8;
+
+struct TFileStamp {
+    bool Exists = false;
+    qint64 Size = 0;
+    qint64 ModifiedMs = 0;
+    qint64 ChangedMs = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.isFile())
+        return {};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch(),
+            info.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+bool IsOldEnough(const TFileStamp& stamp) {
+    const qint64 limit = QDateTime::currentMSecsSinceEpoch() - kTrustAfterMs;
+    return !stamp.Exists || (stamp.ModifiedMs < limit && stamp.ChangedMs < limit);
+}
+
+struct TEntry {
+    TFileStamp Stamp;
+    bool Trusted = false;
+    std::string Bytes;
+    std::shared_ptr<const void> Data;
+    uint64_t LastUse = 0;
+};
+
+using TEntries = std::map<std::string, TEntry>;
+
+std::mutex CacheMutex;
+TEntries ProjectEntries;
+TEntries SettingsEntries;
+uint64_t UseCounter = 0;
+
+std::string AsciiUpper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::vector<TTagDefinition> ReadTags(TBigIniFile& ini, const std::string& namesSection,
+                                     std::string (*sectionOf)(const std::string&)) {
+    std::vector<TTagDefinition> tags;
+    for (std::string& name : ReadListSection(ini, namesSection)) {
+        std::string text = TagText(ReadListSection(ini, sectionOf(name)));
+        tags.push_back({std::move(name), std::move(text)});
+    }
+    return tags;
+}
+
+std::shared_ptr<const void> ParseProject(const std::string& path) {
+    using namespace ProjectKeys;
+    TBigIniFile ini(path);
+    auto values = std::make_shared<TProjectTagValues>();
+    // Every value reads as "" (0) when missing, Created included.
+    values->Name = ini.ReadString(Name.Section, Name.Key, "");
+    values->Author = ini.ReadString(Author.Section, Author.Key, "");
+    values->Email = ini.ReadString(Email.Section, Email.Key, "");
+    values->Created = ini.ReadString(Created.Section, Created.Key, "");
+    values->Modified = ini.ReadString(Modified.Section, Modified.Key, "");
+    values->TagLine = ini.ReadString(TagLine.Section, TagLine.Key, "");
+    values->LastPublishedTime = ini.ReadString(LastPublishedTime.Section, LastPublishedTime.Key, "");
+    values->LastPublishedDate = ini.ReadString(LastPublishedDate.Section, LastPublishedDate.Key, "");
+    values->LastPublishedBy = ini.ReadString(LastPublishedBy.Section, LastPublishedBy.Key, "");
+    values->LastPublishedCount = ini.ReadInteger(LastPublishedCount.Section, LastPublishedCount.Key, 0);
+    values->Description = TagText(ReadListSection(ini, DescriptionSection));
+    values->Tags = ReadTags(ini, BrioTagsSection, &TagDefineSection);
+    return values;
+}
+
+std::shared_ptr<const void> ParseSettings(const std::string& path) {
+    TBigIniFile ini(path);
+    return std::make_shared<TGlobalTags>(
+        ReadTags(ini, SettingsKeys::GlobalBrioTagsSection, &GlobalDefineSection));
+}
+
+void EvictOldest(TEntries& entries) {
+    while (entries.size() > kMaxEntriesPerKind) {
+        auto oldest = entries.begin();
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (it->second.LastUse < oldest->second.LastUse)
+                oldest = it;
+        entries.erase(oldest);
+    }
+}
+
+std::shared_ptr<const void> Lookup(TEntries& entries, const std::string& path,
+                                   std::shared_ptr<const void> (*parse)(const std::string&)) {
+    const std::lock_guard lock(CacheMutex);
+    const TFileStamp stamp = StampOf(path);
+    TEntry& entry = entries[path];
+    entry.LastUse = ++UseCounter;
+    if (entry.Data && entry.Trusted && entry.Stamp == stamp)
+        return entry.Data;
+
+    // The stamp alone cannot be trusted: compare the bytes with those parsed.
+    std::string bytes = stamp.Exists ? ReadFileBytes(path) : std::string();
+    if (!entry.Data || entry.Bytes != bytes || entry.Stamp.Exists != stamp.Exists) {
+        entry.Data = nullptr;
+        entry.Data = parse(path);
+        entry.Bytes = std::move(bytes);
+    }
+    entry.Stamp = stamp;
+    entry.Trusted = IsOldEnough(stamp);
+    std::shared_ptr<const void> data = entry.Data;
+    EvictOldest(entries);
+    return data;
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+} // namespace
+
+std::string GlobalDefineSection(const std::string& tagName) {
+    return tagName + SettingsKeys::GlobalDefineSuffix;
+}
+
+std::string TagText(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const std::string& entry : entries)
+        text.append(entry).append("\r\n");
+    return text;
+}
+
+std::string Placeholder(const std::string& tagName) {
+    return '#' + AsciiUpper(tagName) + '#';
+}
+
+TTagSourceCache& TTagSourceCache::Instance() {
+    static TTagSourceCache cache;
+    return cache;
+}
+
+std::shared_ptr<const TProjectTagValues> TTagSourceCache::ProjectTags(const std::string& projectFile) {
+    return std::static_pointer_cast<const TProjectTagValues>(
+        Lookup(ProjectEntries, projectFile, &ParseProject));
+}
+
+std::shared_ptr<const TGlobalTags> TTagSourceCache::GlobalTags(const std::string& configFile) {
+    return std::static_pointer_cast<const TGlobalTags>(Lookup(SettingsEntries, configFile, &ParseSettings));
+}
+
+std::vector<std::string> UnknownPlaceholders(const std::vector<std::string>& lines,
+                                             const std::string& projectFile, const std::string& configFile) {
+    std::unordered_set<std::string> known(std::begin(BuiltInTokens), std::end(BuiltInTokens));
+    if (!projectFile.empty())
+        for (const TTagDefinition& tag : TTagSourceCache::Instance().ProjectTags(projectFile)->Tags)
+            known.insert(Placeholder(tag.Name));
+    for (const TTagDefinition& tag : *TTagSourceCache::Instance().GlobalTags(configFile))
+        known.insert(Placeholder(tag.Name));
+
+    std::vector<std::string> unknown;
+    std::unordered_set<std::string> reported;
+    for (const std::string& line : lines) {
+        size_t pos = line.find('#');
+        while (pos != std::string::npos) {
+            size_t end = pos + 1;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
+            if (end < line.size() && line[end] == '#' && end > pos + 1) {
+                std::string found = line.substr(pos, end - pos + 1);
+                const std::string upper = AsciiUpper(found);
+                if (!known.contains(upper) && reported.insert(upper).second)
+                    unknown.push_back(std::move(found));
+            }
+            pos = line.find('#', end);
+        }
+    }
+    return unknown;
+}

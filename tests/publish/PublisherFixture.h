@@ -1,0 +1,36 @@
+#pragma once
+
+#include "publish/uPublisher.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using TLines = std::vector<std::string>;
+
+/// A source folder, an output folder, a project file listing files of the source folder
+/// and a settings file with the global tag SIGN.
+class PublisherFixture : public ::testing::Test {
+protected:
+    TTestDir Dir;
+    std::string Src = Dir.Path("src") + "/";
+    std::string Out = Dir.Path("out") + "/";
+    std::string Project = Dir.Path("site.Quorvel");
+    std::string Settings = Dir.Write("Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=SIGN\n"
+                                                    "[SIGN_GlobalDefine]\nCount=1\n1=Ann\n");
+    TLines Log, Warnings;
+    std::vector<std::pair<int, int>> Progress;
+    int Saves = 0;
+
+    /// Writes the project file: name "Demo", the extra sections given, and the file list.
+    void WriteProject(const TLines& files, const std::string& sections = "") const;
+    /// One run with the fixture's roots (or those given); records the log.
+    TPublishResult Publish(bool dryRun = false);
+    TPublishResult Publish(const std::string& source, const std::string& dest, bool dryRun = false);
+    /// The log without its seven header lines.
+    [[nodiscard]] TLines Body() const;
+    /// The first count lines of Body().
+    [[nodiscard]] TLines BodyStart(size_t count) const;
+    [[nodiscard]] std::string ProjectValue(const std::string& section, const std::string& key) const;
+};

@@ -1,0 +1,180 @@
+#include "publish/uTags.h"
+#include "storage/uDateTexts.h"
+#include "storage/uFileIO.h"
+#include "support/TestFiles.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+const char kProject[] = "[Header]\n"
+                        "Name=Demo Site\n"
+                        "Author=Ann\n"
+                        "Email=ann@example.org\n"
+                        "Created=2025-01-15\n"
+                        "Modified=2025-02-01\n"
+                        "TagLine=Small and quick\n"
+                        "[Description]\n"
+                        "Count=3\n1=Line one\n2=Line two\n3=Line three\n"
+                        "[Publishing]\n"
+                        "PublishedCount=7\n"
+                        "LastPublishedCount=12\n"
+                        "LastPublishedDate=2025-03-01\n"
+                        "LastPublishedTime=10:11:12\n"
+                        "LastPublishedBy=bob\n"
+                        "[BrioTags]\n"
+                        "Count=4\n1=FOOTER\n2=SIGNED\n3=EMPTY\n4=UNDEFINED\n"
+                        "[FOOTER_Define]\nCount=1\n1=(c) site\n"
+                        "[SIGNED_Define]\nCount=1\n1=by #SIGN#\n"
+                        "[EMPTY_Define]\nCount=0\n";
+
+const char kSettings[] = "[GlobalBrioTags]\n"
+                         "Count=3\n1=SIGN\n2=WHO\n3=FOOTER\n"
+                         "[SIGN_GlobalDefine]\nCount=1\n1=Ann B.\n"
+                         "[WHO_GlobalDefine]\nCount=1\n1=#PROJNAME#\n"
+                         "[FOOTER_GlobalDefine]\nCount=1\n1=global footer\n";
+
+class TagsTest : public ::testing::Test {
+protected:
+    TTestDir Dir;
+    std::string Project = Dir.Write("site/site.Quorvel", kProject);
+    std::string Settings = Dir.Write("Quorvel.cfg", kSettings);
+
+    TLines Pass(TLines lines, int passes = 1) const {
+        for (int i = 0; i < passes; ++i)
+            ReplaceTags(lines, Project, Settings);
+        return lines;
+    }
+};
+
+struct TReplaceCase {
+    const char* Name;
+    TLines Input;
+    TLines Expected;
+};
+
+TEST_F(TagsTest, OnePassFollowsTheReplacementOrder) {
+    const TReplaceCase cases[] = {
+        {"tokens in any letter case",
+         {"#projname# / #ProjName# / #PROJAUTHOR#"},
+         {"Demo Site / Demo Site / Ann"}},
+        {"stored header values",
+         {"#PROJEMAIL# #PROJCREATED# #PROJMODIFIED# #PROJTAGLINE#"},
+         {"ann@example.org 2025-01-15 2025-02-01 Small and quick"}},
+        {"last run values",
+         {"#PROJLASTPUBLISHEDDATE# #PROJLASTPUBLISHEDTIME# #PROJLASTPUBLISHEDBY#"},
+         {"2025-03-01 10:11:12 bob"}},
+        {"files of the last run, not the run counter", {"#PROJPUBLISHEDCOUNT#"}, {"12"}},
+        {"a tag text ends in CR LF and splits the line", {"<p>#footer#</p>"}, {"<p>(c) site", "</p>"}},
+        {"the description gives one line per entry",
+         {"#PROJDESC#"},
+         {"Line one", "Line two", "Line three", ""}},
+        {"a project tag wins over a global one of the same name", {"#FOOTER#"}, {"(c) site", ""}},
+        {"a global placeholder in a project tag completes in the same pass",
+         {"#SIGNED#"},
+         {"by Ann B.", "", ""}},
+        {"a token in a global tag waits for the next pass", {"#WHO#"}, {"#PROJNAME#", ""}},
+        {"an empty or undefined tag text is empty", {"a#EMPTY#b#undefined#c"}, {"abc"}},
+        {"unknown placeholders stay", {"#NOSUCHTAG# #"}, {"#NOSUCHTAG# #"}},
+        {"## is reduced without overlap", {"50## ### ####"}, {"50# ## ##"}},
+        {"non-ASCII around placeholders", {"é#PROJNAME#ü #PROJNAMEé#"}, {"éDemo Siteü #PROJNAMEé#"}},
+        // A dotless i upper-cases to I, so it matches as ReplaceText decides.
+        {"letters whose upper case is ASCII", {"#projlastpubl\xC4\xB1shedby#"}, {"bob"}},
+        {"lines without '#' keep their breaks", {"plain", "", "text"}, {"plain", "", "text"}},
+    };
+    for (const TReplaceCase& c : cases)
+        EXPECT_EQ(Pass(c.Input), c.Expected) << c.Name;
+}
+
+TEST_F(TagsTest, ThreePassesCompleteNestedTagsUpToTheirDepth) {
+    EXPECT_EQ(Pass({"#WHO#"}, 2), (TLines{"Demo Site", ""}));
+    EXPECT_EQ(Pass({"####"}, 2), (TLines{"#"}));
+    EXPECT_EQ(Pass({"#####"}, 3), (TLines{"#"})); // 5, 3, 2, 1
+}
+
+TEST_F(TagsTest, PublishDateAndTimeComeFromTheClock) {
+    const TLines result = Pass({"#PROJPUBLISHDATE#|#PROJPUBLISHTIME#"});
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].substr(0, result[0].find('|')), ShortDateText());
+    const std::string time = result[0].substr(result[0].find('|') + 1);
+    const QTime now = QTime::currentTime();
+    EXPECT_TRUE(time == LongTimeText(now) || time == LongTimeText(now.addSecs(-1))) << time;
+}
+
+TEST_F(TagsTest, NoProjectOrNoLinesLeavesTheTextAsItIs) {
+    TLines lines{"#PROJNAME# #SIGN# ##"};
+    ReplaceTags(lines, "", Settings);
+    EXPECT_EQ(lines, (TLines{"#PROJNAME# #SIGN# ##"}));
+    TLines none;
+    ReplaceTags(none, Project, Settings);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(TagsTest, MissingFilesReadAsEmpty) {
+    TLines lines{"[#PROJNAME#][#SIGN#]"};
+    ReplaceTags(lines, Dir.Path("missing.Quorvel"), Dir.Path("missing.cfg"));
+    EXPECT_EQ(lines, (TLines{"[][#SIGN#]"}));
+}
+
+// Each call sees the files as they are now, even when a change keeps the size and the
+// modification time, or comes within the same clock tick.
+TEST_F(TagsTest, ChangesToTheFilesAreSeenAtOnce) {
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    for (const std::string& path : {Project, Settings}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
+
+    std::string project = kProject;
+    project.replace(project.find("Demo Site"), 9, "Demo Test");
+    std::string settings = kSettings;
+    settings.replace(settings.find("Ann B."), 6, "Bea C.");
+    Dir.Write("site/site.Quorvel", project);
+    Dir.Write("Quorvel.cfg", settings);
+    for (const std::string& path : {Project, Settings}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Test/Bea C.", ""}));
+}
+
+TEST_F(TagsTest, TokenListOffersTokensThenProjectThenGlobalTags) {
+    const TLines builtIn{"#PROJNAME#",
+                         "#PROJAUTHOR#",
+                         "#PROJEMAIL#",
+                         "#PROJDESC#",
+                         "#PROJCREATED#",
+                         "#PROJMODIFIED#",
+                         "#PROJTAGLINE#",
+                         "#PROJPUBLISHDATE#",
+                         "#PROJPUBLISHTIME#",
+                         "#PROJLASTPUBLISHEDTIME#",
+                         "#PROJLASTPUBLISHEDDATE#",
+                         "#PROJLASTPUBLISHEDBY#",
+                         "#PROJPUBLISHEDCOUNT#"};
+    TLines withProject = builtIn;
+    withProject.insert(withProject.end(),
+                       {"#FOOTER#", "#SIGNED#", "#EMPTY#", "#UNDEFINED#", "#SIGN#", "#WHO#", "#FOOTER#"});
+    EXPECT_EQ(TokenList(Project, Settings), withProject);
+
+    TLines withoutProject = builtIn;
+    withoutProject.insert(withoutProject.end(), {"#SIGN#", "#WHO#", "#FOOTER#"});
+    EXPECT_EQ(TokenList("", Settings), withoutProject);
+}
+
+TEST_F(TagsTest, TokenListUpperCasesStoredNames) {
+    Dir.Write("Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=sign_off\n");
+    EXPECT_EQ(TokenList("", Settings).back(), "#SIGN_OFF#");
+}
+
+} // namespace
