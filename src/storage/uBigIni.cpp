@@ -1,5 +1,6 @@
 #include "storage/uBigIni.h"
 
+#include "storage/uIniSection.h"
 #include "storage/uSectionList.h"
 
 #include <QtGlobal>
@@ -20,8 +21,19 @@ const char* const CountKey = "Count";
 
 // A line break or an end-of-file byte inside a text would split its line when the
 // file is read again (and 0x1A would end the file there), so a text stops before one.
+constexpr bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n' || c == '\x1a';
+}
+
+// The position of the first line break or end-of-file byte from pos on, or text's size.
+size_t FindLineEnd(std::string_view text, size_t pos) {
+    while (pos < text.size() && !IsLineEnd(text[pos]))
+        ++pos;
+    return pos;
+}
+
 std::string_view UpToLineBreak(std::string_view text) {
-    return text.substr(0, text.find_first_of("\r\n\x1a"));
+    return text.substr(0, FindLineEnd(text, 0));
 }
 
 std::string_view StoredText(std::string_view text) {
@@ -36,19 +48,6 @@ std::string CutText(std::string text) {
     if (text.size() > MaxText)
         text.resize(MaxText);
     return text;
-}
-
-// The index of the first line whose key name equals key ignoring case, or -1.
-int32_t FindLine(const TIniLines& lines, std::string_view key) {
-    if (key.find('=') != std::string_view::npos)
-        return -1; // a key name never holds "="
-    const size_t k = key.size();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.size() > k && line[k] == '=' && SameTextAscii(std::string_view(line).substr(0, k), key))
-            return static_cast<int32_t>(i);
-    }
-    return -1;
 }
 
 // The number a list key such as "12" stands for (decimal, no sign, no leading zero), or 0.
@@ -231,7 +230,7 @@ void TBigIniFile::LoadLines(std::string_view bytes) {
 
     size_t pos = 0;
     while (pos < bytes.size()) {
-        const size_t end = std::min(bytes.find_first_of("\r\n\x1a", pos), bytes.size());
+        const size_t end = FindLineEnd(bytes, pos);
         std::string_view text = bytes.substr(pos, end - pos).substr(0, MaxText);
         const bool endOfFile = end < bytes.size() && bytes[end] == '\x1a';
         if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n')
@@ -276,15 +275,15 @@ TBigIniFile::TKeyRef TBigIniFile::FindKey(std::string_view section, std::string_
     const int32_t found = Sections->Find(section);
     if (found >= 0) {
         LastSectionIndex = found;
-        TIniLines& lines = Sections->LinesOf(static_cast<size_t>(found));
-        return {&lines, FindLine(lines, key)};
+        TIniSection& match = Sections->Section(static_cast<size_t>(found));
+        return {&match, match.FindKey(key)};
     }
     if (count > 0) // a full circle from LastSectionIndex ends just before it
         LastSectionIndex = (std::clamp(LastSectionIndex, 0, count - 1) + count - 1) % count;
     if (!create)
         return {};
     LastSectionIndex = static_cast<int32_t>(Sections->Add(std::string(section)));
-    return {&Sections->LinesOf(static_cast<size_t>(LastSectionIndex)), -1};
+    return {&Sections->Section(static_cast<size_t>(LastSectionIndex)), -1};
 }
 
 std::string TBigIniFile::ReadString(const std::string& section, const std::string& key,
@@ -292,7 +291,7 @@ std::string TBigIniFile::ReadString(const std::string& section, const std::strin
     const TKeyRef ref = FindKey(StoredSectionName(section), StoredText(key), false);
     if (ref.Line < 0)
         return CutText(defaultValue);
-    const std::string& line = (*ref.Lines)[static_cast<size_t>(ref.Line)];
+    const std::string& line = ref.Section->Lines()[static_cast<size_t>(ref.Line)];
     return line.substr(line.find('=') + 1);
 }
 
@@ -308,13 +307,15 @@ void TBigIniFile::WriteString(const std::string& section, const std::string& key
     std::string line = CutText(std::string(storedKey) + "=" + std::string(StoredText(value)));
     const TKeyRef ref = FindKey(StoredSectionName(section), storedKey, true);
     if (ref.Line < 0) {
-        ref.Lines->push_back(std::move(line));
+        ref.Section->Append(std::move(line));
         FChanged = true;
-    } else if (std::string& old = (*ref.Lines)[static_cast<size_t>(ref.Line)];
-               std::string_view(old).substr(storedKey.size()) !=
-               std::string_view(line).substr(storedKey.size())) {
-        // Only a different value counts (byte for byte); the key then takes the caller's case.
-        old = std::move(line);
+        return;
+    }
+    const auto i = static_cast<size_t>(ref.Line);
+    const std::string_view old = ref.Section->Lines()[i];
+    // Only a different value counts (byte for byte); the key then takes the caller's case.
+    if (old.substr(storedKey.size()) != std::string_view(line).substr(storedKey.size())) {
+        ref.Section->Replace(i, std::move(line));
         FChanged = true;
     }
 }
@@ -374,7 +375,7 @@ void TBigIniFile::DeleteKey(const std::string& section, const std::string& key) 
     const TKeyRef ref = FindKey(StoredSectionName(section), StoredText(key), true);
     if (ref.Line < 0)
         return;
-    ref.Lines->erase(ref.Lines->begin() + ref.Line);
+    ref.Section->Erase(static_cast<size_t>(ref.Line));
     FChanged = true;
 }
 
@@ -431,7 +432,7 @@ void TBigIniFile::ReadList(const std::string& section, std::vector<std::string>&
     const int32_t count = ReadInteger(section, CountKey, 0);
     if (count <= 0)
         return;
-    const TIniLines& lines = *FindKey(StoredSectionName(section), CountKey, false).Lines;
+    const TIniLines& lines = FindKey(StoredSectionName(section), CountKey, false).Section->Lines();
     // A damaged Count must not make a few bytes of file grow into millions of entries:
     // the list holds at most one entry per line of its section.
     const auto entries = std::min(static_cast<size_t>(count), lines.size());
@@ -459,7 +460,7 @@ void TBigIniFile::WriteList(const std::string& section, const std::vector<std::s
     const int32_t oldCount = ReadInteger(section, CountKey, 0);
     WriteInteger(section, CountKey, static_cast<int32_t>(list.size()));
     const bool wasChanged = FChanged;
-    TIniLines& lines = *FindKey(StoredSectionName(section), CountKey, true).Lines;
+    TIniLines& lines = FindKey(StoredSectionName(section), CountKey, true).Section->EditLines();
 
     // Deleting the keys 1 to oldCount one by one removes the first line of each of those
     // keys; one pass does the same without walking the section oldCount times.

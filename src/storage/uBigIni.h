@@ -24,6 +24,7 @@ using TDuplicateSectionHook =
 
 /// The sections of a store in file order, with a case-insensitive name index.
 class TSectionList;
+class TIniSection;
 
 /// One INI file held in memory: read whole at creation, written back whole (atomically)
 /// by UpdateFile or on destruction when, and only when, something changed.
@@ -75,7 +76,7 @@ public:
 private:
     /// The line list of a section and the index of a key's first line in it (-1: none).
     struct TKeyRef {
-        TIniLines* Lines = nullptr;
+        TIniSection* Section = nullptr;
         int32_t Line = -1;
     };
     TKeyRef FindKey(std::string_view section, std::string_view key, bool create);

@@ -1,32 +1,5 @@
 #include "storage/uSectionList.h"
 
-namespace {
-
-constexpr unsigned char LowerAscii(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-} // namespace
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-size_t TSectionList::TNameHash::operator()(std::string_view name) const noexcept {
-    // FNV-1a over the lower-cased bytes.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char c : name) {
-        hash ^= LowerAscii(static_cast<unsigned char>(c));
-        hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
-}
-
 int32_t TSectionList::Find(std::string_view name) const {
     const auto it = FIndex.find(name);
     return it == FIndex.end() ? -1 : static_cast<int32_t>(it->second->Position);
@@ -40,18 +13,16 @@ int32_t TSectionList::IndexOf(std::string_view name) {
 }
 
 size_t TSectionList::Add(std::string name, TIniLines lines) {
-    auto section = std::make_unique<TIniSection>();
-    section->Name = std::move(name);
-    section->Lines = std::move(lines);
+    auto section = std::make_unique<TIniSection>(std::move(name), std::move(lines));
     section->Position = FItems.size();
     TIniSection* const raw = section.get();
     FItems.push_back(std::move(section));
-    FIndex.emplace(std::string_view(raw->Name), raw);
+    FIndex.emplace(std::string_view(raw->Name()), raw);
     return raw->Position;
 }
 
 void TSectionList::Delete(size_t i) {
-    FIndex.erase(std::string_view(FItems[i]->Name));
+    FIndex.erase(std::string_view(FItems[i]->Name()));
     FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
     for (size_t j = i; j < FItems.size(); ++j)
         FItems[j]->Position = j;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/uBigIni.h"
+#include "storage/uIniSection.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,16 +10,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-/// True when a and b are equal ignoring ASCII letter case.
-[[nodiscard]] bool SameTextAscii(std::string_view a, std::string_view b);
-
-/// One section of a store: its name as first read or created, and its lines.
-struct TIniSection {
-    std::string Name;
-    TIniLines Lines;
-    size_t Position = 0; // index in the section list, kept in step on removal
-};
 
 /// The sections of a store in file order. Names are unique ignoring ASCII case (equal
 /// names are resolved as they are loaded and a section is only created when none
@@ -30,8 +21,9 @@ public:
     TSectionList& operator=(const TSectionList&) = delete;
 
     [[nodiscard]] size_t Count() const { return FItems.size(); }
-    [[nodiscard]] const std::string& Name(size_t i) const { return FItems[i]->Name; }
-    [[nodiscard]] TIniLines& LinesOf(size_t i) { return FItems[i]->Lines; }
+    [[nodiscard]] const std::string& Name(size_t i) const { return FItems[i]->Name(); }
+    [[nodiscard]] const TIniLines& LinesOf(size_t i) const { return FItems[i]->Lines(); }
+    [[nodiscard]] TIniSection& Section(size_t i) { return *FItems[i]; }
 
     /// Position of the section called name (ignoring case), or -1; leaves LastFoundIndex alone.
     [[nodiscard]] int32_t Find(std::string_view name) const;
@@ -50,13 +42,15 @@ public:
 
 private:
     struct TNameHash {
-        size_t operator()(std::string_view name) const noexcept;
+        size_t operator()(std::string_view name) const noexcept {
+            return static_cast<size_t>(FoldedHash(name));
+        }
     };
     struct TNameEqual {
         bool operator()(std::string_view a, std::string_view b) const noexcept { return SameTextAscii(a, b); }
     };
 
     std::vector<std::unique_ptr<TIniSection>> FItems;
-    // Keys view the Name of the section they point to, which never changes once added.
+    // Keys view the name of the section they point to, which never changes once added.
     std::unordered_map<std::string_view, TIniSection*, TNameHash, TNameEqual> FIndex;
 };

@@ -598,3 +598,21 @@ TEST_F(BigIniTest, WriteBackKeepsThePermissions) {
     EXPECT_EQ(QFile::permissions(path) & QFileDevice::Permissions(0x7077),
               permissions); // owner, group, others
 }
+
+TEST_F(BigIniTest, KeysStayFoundThroughEdits) {
+    TBigIniFile ini("");
+    for (int i = 0; i < 30; ++i)
+        ini.WriteInteger("S", "Key" + std::to_string(i), i);
+    EXPECT_EQ(ini.ReadInteger("s", "KEY29", -1), 29); // after a search, edits keep the key index in step
+    ini.DeleteKey("S", "key5");
+    ini.WriteInteger("S", "KEY10", 100);
+    ini.WriteString("S", "plain", "p");
+    ini.WriteList("S", {"a", "b"});
+    ini.DeleteKey("S", "Key0");
+    ini.WriteInteger("S", "Key30", 30);
+    for (int i = 1; i < 31; ++i)
+        EXPECT_EQ(ini.ReadInteger("S", "key" + std::to_string(i), -1), i == 5 ? -1 : i == 10 ? 100 : i) << i;
+    EXPECT_EQ(ini.ReadInteger("S", "Key0", -1), -1);
+    EXPECT_EQ(ini.ReadString("S", "2", ""), "b");
+    EXPECT_EQ(ini.ReadString("S", "PLAIN", ""), "p");
+}
