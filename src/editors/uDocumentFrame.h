@@ -24,7 +24,10 @@ public:
     /// Saves under fileName; an empty name asks for one. Returns true only when the
     /// document was really written (false when the save dialog was cancelled).
     /// Write errors throw EFileError and leave the document modified.
-    virtual bool SaveFile(const QString& fileName) { Q_UNUSED(fileName); return false; }
+    virtual bool SaveFile(const QString& fileName) {
+        Q_UNUSED(fileName);
+        return false;
+    }
 
     virtual void CutText() {}
     virtual void CopyText() {}

@@ -3,6 +3,7 @@
 #include <QString>
 #include <string>
 
+class QAction;
 struct TProfileRecord;
 
 /// What the editor frames need of the main window: the open project, the user's
@@ -19,4 +20,12 @@ public:
     [[nodiscard]] virtual bool LogEnabled() const = 0;
     /// Appends the date, the time, " - " and text to the log panel while LogEnabled.
     virtual void AddLogLine(const QString& text) = 0;
+    /// Remembers a preview file written beside a document, for the window to delete later.
+    virtual void RegisterTempFile(const std::string& path) { Q_UNUSED(path); }
+    /// The window's command of that name ("actFileSave", "actFileClose", ...) for the frames'
+    /// tool bars; nullptr while the window has no such command (its button is then left out).
+    [[nodiscard]] virtual QAction* Command(const QString& name) const {
+        Q_UNUSED(name);
+        return nullptr;
+    }
 };

@@ -1,0 +1,6 @@
+#include "editors/uDropDownComboBox.h"
+
+void TDropDownComboBox::showPopup() {
+    emit DropDown();
+    QComboBox::showPopup();
+}

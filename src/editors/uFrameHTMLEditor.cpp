@@ -1,0 +1,266 @@
+#include "editors/uFrameHTMLEditor.h"
+
+#include "editors/uDropDownComboBox.h"
+#include "editors/uEditorHost.h"
+#include "editors/uSourceEditor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QIcon>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <Qsci/qscilexerhtml.h>
+
+namespace {
+
+constexpr int kButtonSize = 32;
+constexpr int kTabIconSize = 22;
+constexpr int kListFontPixels = 16;
+constexpr int kParagraphListWidth = 234;
+constexpr int kParagraphListRows = 12;
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QToolBar* NewToolBar(const char* name, QWidget* page) {
+    auto* toolBar = new QToolBar(page);
+    toolBar->setObjectName(QLatin1String(name));
+    toolBar->setIconSize(QSize(kButtonSize, kButtonSize));
+    toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(toolBar);
+    return toolBar;
+}
+
+QWidget* NewPage(QTabWidget* pages, const char* name, const QString& caption, const char* icon) {
+    auto* page = new QWidget(pages);
+    page->setObjectName(QLatin1String(name));
+    pages->addTab(page, QIcon::fromTheme(QLatin1String(icon)), caption);
+    return page;
+}
+
+} // namespace
+
+TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSourceDocumentFrame(host, parent) {
+    setObjectName(QStringLiteral("frameHTMLEditor"));
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->setIconSize(QSize(kTabIconSize, kTabIconSize));
+    PageControl1->setDocumentMode(true);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->addWidget(PageControl1);
+
+    pcEditor = new QTabWidget(this);
+    pcEditor->setObjectName(QStringLiteral("pcEditor"));
+    pcEditor->setTabPosition(QTabWidget::South);
+    tsEditor = new QWidget(pcEditor);
+    tsEditor->setObjectName(QStringLiteral("tsEditor"));
+    auto* editorLayout = new QVBoxLayout(tsEditor);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->addWidget(synEdit);
+    pcEditor->addTab(tsEditor, QStringLiteral("&Editor"));
+    // The rendered preview joins pcEditor as its second page.
+
+    synMyHTML = new QsciLexerHTML(synEdit);
+    synMyHTML->setObjectName(QStringLiteral("synMyHTML"));
+    synMyHTML->setCaseSensitiveTags(false);
+    synEdit->SetHighlighter(synMyHTML);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(pcEditor, 1);
+
+    CreateActions();
+    CreateToolBars();
+    PageControl1->setCurrentWidget(tsTBInsertions);
+}
+
+QAction* TframeHTMLEditor::NewAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                                     const char* icon, const TMarkup& markup) {
+    auto* action = new QAction(QIcon::fromTheme(QLatin1String(icon)), caption, this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (!shortcut.isEmpty())
+        action->setToolTip(QString(caption).remove(QLatin1Char('&')) + QStringLiteral(" (") +
+                           shortcut.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    addAction(action);
+    if (!markup.Open.empty() || !markup.Close.empty())
+        connect(action, &QAction::triggered, this, [this, markup] { WrapSelection(markup); });
+    return action;
+}
+
+void TframeHTMLEditor::CreateActions() {
+    using namespace HTMLMarkup;
+    actFileSave = NewAction("actFileSave", QStringLiteral("Save"),
+                            QKeySequence(QStringLiteral("Ctrl+Shift+S")), "document-save", {});
+    connect(actFileSave, &QAction::triggered, this, &TframeHTMLEditor::actFileSaveExecute);
+    actFormBold = NewAction("actFormBold", QStringLiteral("&Bold"), QKeySequence(QStringLiteral("Ctrl+B")),
+                            "format-text-bold", Bold);
+    actFormItalic = NewAction("actFormItalic", QStringLiteral("&Italic"),
+                              QKeySequence(QStringLiteral("Ctrl+I")), "format-text-italic", Italic);
+    actFormUnderline = NewAction("actFormUnderline", QStringLiteral("&Underline"),
+                                 QKeySequence(QStringLiteral("Ctrl+U")), "format-text-underline", Underline);
+    actParaLeft = NewAction("actParaLeft", QStringLiteral("&Left Justify"),
+                            QKeySequence(QStringLiteral("Ctrl+L")), "format-justify-left", ParaLeft);
+    actParaCenter = NewAction("actParaCenter", QStringLiteral("Justify &Center"),
+                              QKeySequence(QStringLiteral("Ctrl+E")), "format-justify-center", ParaCenter);
+    actParaRight = NewAction("actParaRight", QStringLiteral("&Right Justifty"),
+                             QKeySequence(QStringLiteral("Ctrl+R")), "format-justify-right", ParaRight);
+    actParaFull = NewAction("actParaFull", QStringLiteral("Full Justify"),
+                            QKeySequence(QStringLiteral("Ctrl+F")), "format-justify-fill", ParaFull);
+    actParaBulletsd =
+        NewAction("actParaBulletsd", QStringLiteral("Bullets"), QKeySequence(QStringLiteral("Ctrl+Shift+B")),
+                  "format-list-unordered", Bullets);
+    actInsertHyperLink = NewAction("actInsertHyperLink", QStringLiteral("&Hyper Link"),
+                                   QKeySequence(QStringLiteral("Ctrl+H")), "insert-link", HyperLink);
+    actH1 =
+        NewAction("actH1", QStringLiteral("Heading 1"), QKeySequence(QStringLiteral("Ctrl+1")), "", Heading1);
+    actH2 =
+        NewAction("actH2", QStringLiteral("Heading 2"), QKeySequence(QStringLiteral("Ctrl+2")), "", Heading2);
+    actH3 =
+        NewAction("actH3", QStringLiteral("Heading 3"), QKeySequence(QStringLiteral("Ctrl+3")), "", Heading3);
+    actH4 =
+        NewAction("actH4", QStringLiteral("Heading 4"), QKeySequence(QStringLiteral("Ctrl+4")), "", Heading4);
+    synEdit->SetOwnShortcuts(actions());
+}
+
+QToolButton* TframeHTMLEditor::AddMarkupButton(QToolBar* toolBar, const char* name, const QString& hint,
+                                               const char* icon, const TMarkup& markup) {
+    QAction* action = NewAction(name, hint, QKeySequence(), icon, markup);
+    toolBar->addAction(action);
+    auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
+QComboBox* TframeHTMLEditor::NewParagraphList(const char* name, std::span<const TParagraphStyle> styles) {
+    auto* list = new QComboBox(this);
+    list->setObjectName(QLatin1String(name));
+    QFont listFont = list->font();
+    listFont.setPixelSize(kListFontPixels);
+    list->setFont(listFont);
+    list->setFixedWidth(kParagraphListWidth);
+    list->setMaxVisibleItems(kParagraphListRows);
+    for (const TParagraphStyle& style : styles)
+        list->addItem(Text(style.Caption));
+    list->setCurrentIndex(0);
+    return list;
+}
+
+void TframeHTMLEditor::CreateToolBars() {
+    using namespace HTMLMarkup;
+    tsTBSimple = NewPage(PageControl1, "tsTBSimple", QStringLiteral("&Simple"), "format-text-bold");
+    tsTBAdvancedFormatting =
+        NewPage(PageControl1, "tsTBAdvancedFormatting", QStringLiteral("&Formatting"), "format-text-color");
+    tsTBInsertions = NewPage(PageControl1, "tsTBInsertions", QStringLiteral("&Special"), "insert-table");
+    TabSheet1 = NewPage(PageControl1, "TabSheet1", QStringLiteral("BrioTags"), "tag");
+
+    tbPostEditor = NewToolBar("tbPostEditor", tsTBSimple);
+    tbPostEditor->addAction(actFileSave);
+    if (QAction* closeFile = FHost.Command(QStringLiteral("actFileClose"))) {
+        tbPostEditor->addAction(closeFile);
+        btnClose = qobject_cast<QToolButton*>(tbPostEditor->widgetForAction(closeFile));
+        btnClose->setObjectName(QStringLiteral("btnClose"));
+    }
+    tbPostEditor->addSeparator();
+    cboPara = NewParagraphList("cboPara", SimpleParagraphs);
+    tbPostEditor->addWidget(cboPara);
+    tbPostEditor->addSeparator();
+    tbPostEditor->addActions({actFormBold, actFormItalic, actFormUnderline});
+    tbPostEditor->addSeparator();
+    tbPostEditor->addActions({actParaLeft, actParaCenter, actParaRight});
+    tbPostEditor->addSeparator();
+    tbPostEditor->addAction(actParaFull);
+    tbPostEditor->addSeparator();
+    tbPostEditor->addAction(actParaBulletsd);
+    tbPostEditor->addSeparator();
+    tbPostEditor->addAction(actInsertHyperLink);
+
+    tbPostEditor1 = NewToolBar("tbPostEditor1", tsTBAdvancedFormatting);
+    cboParaAdvanced = NewParagraphList("cboParaAdvanced", AdvancedParagraphs);
+    tbPostEditor1->addWidget(cboParaAdvanced);
+    tbPostEditor1->addSeparator();
+    ToolButton9 =
+        AddMarkupButton(tbPostEditor1, "ToolButton9", QStringLiteral("Strong"), "format-text-bold", Strong);
+    ToolButton10 = AddMarkupButton(tbPostEditor1, "ToolButton10", QStringLiteral("Emphasis"),
+                                   "format-text-italic", Emphasis);
+    tbPostEditor1->addSeparator();
+    ToolButton11 =
+        AddMarkupButton(tbPostEditor1, "ToolButton11", QStringLiteral("Big"), "format-font-size-more", Big);
+    ToolButton13 = AddMarkupButton(tbPostEditor1, "ToolButton13", QStringLiteral("Small"),
+                                   "format-font-size-less", Small);
+    tbPostEditor1->addSeparator();
+    ToolButton26 =
+        AddMarkupButton(tbPostEditor1, "ToolButton26", QStringLiteral("Font"), "format-text-color", Font);
+
+    tbPostEditor2 = NewToolBar("tbPostEditor2", tsTBInsertions);
+    ToolButton28 =
+        AddMarkupButton(tbPostEditor2, "ToolButton28", QStringLiteral("Table"), "insert-table", Table);
+
+    ToolBar1 = NewToolBar("ToolBar1", TabSheet1);
+    cboBrioTag->setFixedWidth(kParagraphListWidth);
+    ToolBar1->addWidget(cboBrioTag);
+
+    connect(cboPara, &QComboBox::currentIndexChanged, this, &TframeHTMLEditor::cboParaChange);
+    connect(cboParaAdvanced, &QComboBox::currentIndexChanged, this, &TframeHTMLEditor::cboParaAdvancedChange);
+}
+
+void TframeHTMLEditor::WrapSelection(const TMarkup& markup) {
+    synEdit->ReplaceSelection(Text(markup.Open) + synEdit->selectedText() + Text(markup.Close));
+}
+
+void TframeHTMLEditor::cboParaChange(int index) {
+    if (index >= 0 && index < int(HTMLMarkup::SimpleParagraphs.size()))
+        WrapSelection(HTMLMarkup::SimpleParagraphs[size_t(index)].Markup);
+}
+
+void TframeHTMLEditor::cboParaAdvancedChange(int index) {
+    if (index >= 0 && index < int(HTMLMarkup::AdvancedParagraphs.size()))
+        WrapSelection(HTMLMarkup::AdvancedParagraphs[size_t(index)].Markup);
+}
+
+void TframeHTMLEditor::actFileSaveExecute() {
+    SaveFile(FileName());
+}
+
+void TframeHTMLEditor::ShowEditorPage() {
+    pcEditor->setCurrentWidget(tsEditor);
+}
+
+void TframeHTMLEditor::OpenFile(const QString& fileName) {
+    if (fileName.isEmpty())
+        return;
+    ReadDocument(fileName);
+    PageControl1->setCurrentWidget(tsTBSimple);
+    ShowEditorPage();
+}
+
+bool TframeHTMLEditor::SaveFile(const QString& fileName) {
+    if (fileName.isEmpty()) {
+        const QString chosen =
+            AskSaveFileName(QStringLiteral("Html Files (*.html *.htm *.php)"), QStringLiteral("html"));
+        if (chosen.isEmpty()) {
+            ShowEditorPage();
+            UpdateTabCaption();
+            return false;
+        }
+        return SaveFile(chosen);
+    }
+    WriteDocument(fileName);
+    FHost.AddLogLine(fileName + QStringLiteral(" - File Saved."));
+    ShowEditorPage();
+    return true;
+}

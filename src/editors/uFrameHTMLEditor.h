@@ -1,0 +1,90 @@
+#pragma once
+
+#include "editors/uHTMLMarkup.h"
+#include "editors/uSourceDocumentFrame.h"
+
+#include <span>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class QsciLexerHTML;
+
+/// The editor of HTML pages and every other text file: coloured source with embedded
+/// CSS, JavaScript and PHP, and four tool-bar pages that put markup around the selection.
+class TframeHTMLEditor : public TSourceDocumentFrame {
+    Q_OBJECT
+public:
+    explicit TframeHTMLEditor(TEditorHost& host, QWidget* parent = nullptr);
+
+    [[nodiscard]] TDocumentKind Kind() const override { return TDocumentKind::HTML; }
+
+    /// Loads a file (any line ends); "" does nothing. Shows the "&Simple" and "&Editor" pages.
+    void OpenFile(const QString& fileName) override;
+    /// Writes the lines with CR LF and logs "<path> - File Saved."; "" asks for a name first.
+    bool SaveFile(const QString& fileName) override;
+
+    /// Puts markup.Open + the selection + markup.Close in place of the selection as one undo
+    /// step, the caret after it.
+    void WrapSelection(const TMarkup& markup);
+
+    void cboParaChange(int index);
+    void cboParaAdvancedChange(int index);
+    void actFileSaveExecute();
+
+    // Tool-bar pages.
+    QFrame* Panel1;
+    QTabWidget* PageControl1;
+    QWidget* tsTBSimple;
+    QWidget* tsTBAdvancedFormatting;
+    QWidget* tsTBInsertions;
+    QWidget* TabSheet1;
+    QToolBar* tbPostEditor;
+    QToolBar* tbPostEditor1;
+    QToolBar* tbPostEditor2;
+    QToolBar* ToolBar1;
+    QComboBox* cboPara;
+    QComboBox* cboParaAdvanced;
+
+    // Editor pages.
+    QTabWidget* pcEditor;
+    QWidget* tsEditor;
+    QsciLexerHTML* synMyHTML;
+
+    // Commands.
+    QAction* actFileSave;
+    QAction* actFormBold;
+    QAction* actFormItalic;
+    QAction* actFormUnderline;
+    QAction* actParaLeft;
+    QAction* actParaCenter;
+    QAction* actParaRight;
+    QAction* actParaFull;
+    QAction* actParaBulletsd;
+    QAction* actInsertHyperLink;
+    QAction* actH1;
+    QAction* actH2;
+    QAction* actH3;
+    QAction* actH4;
+    QToolButton* ToolButton9;
+    QToolButton* ToolButton10;
+    QToolButton* ToolButton11;
+    QToolButton* ToolButton13;
+    QToolButton* ToolButton26;
+    QToolButton* ToolButton28;
+    /// The window's Close File command; nullptr while the window offers none.
+    QToolButton* btnClose = nullptr;
+
+private:
+    void CreateActions();
+    void CreateToolBars();
+    QAction* NewAction(const char* name, const QString& caption, const QKeySequence& shortcut,
+                       const char* icon, const TMarkup& markup);
+    QToolButton* AddMarkupButton(QToolBar* toolBar, const char* name, const QString& hint, const char* icon,
+                                 const TMarkup& markup);
+    QComboBox* NewParagraphList(const char* name, std::span<const TParagraphStyle> styles);
+    void ShowEditorPage();
+};

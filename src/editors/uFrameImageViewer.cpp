@@ -1,0 +1,101 @@
+#include "editors/uFrameImageViewer.h"
+
+#include "editors/uEditorHost.h"
+#include "editors/uImageCode.h"
+#include "platform/uPlatform.h"
+#include "storage/uFileIO.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kButtonSize = 32;
+
+} // namespace
+
+TframeImageViewer::TframeImageViewer(TEditorHost& host, QWidget* parent)
+    : TDocumentFrame(parent), FHost(host) {
+    setObjectName(QStringLiteral("frameImageViewer"));
+    setAutoFillBackground(true);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    setPalette(grey);
+
+    tbImage = new QToolBar(this);
+    tbImage->setObjectName(QStringLiteral("tbImage"));
+    tbImage->setIconSize(QSize(kButtonSize, kButtonSize));
+    tbImage->setAutoFillBackground(true);
+    tbImage->setPalette(QApplication::palette(tbImage));
+    QAction* getCode =
+        tbImage->addAction(QIcon::fromTheme(QStringLiteral("code-context")), QStringLiteral("Get Code"), this,
+                           &TframeImageViewer::btnGetCodeClick);
+    getCode->setToolTip(QStringLiteral("Copy an img element for this image to the clipboard"));
+    btnGetCode = qobject_cast<QToolButton*>(tbImage->widgetForAction(getCode));
+    btnGetCode->setObjectName(QStringLiteral("btnGetCode"));
+
+    imgViewer = new QLabel;
+    imgViewer->setObjectName(QStringLiteral("imgViewer"));
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->setWidget(imgViewer);
+    QPalette silver = ScrollBox1->palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    ScrollBox1->setPalette(silver);
+    ScrollBox1->setBackgroundRole(QPalette::Window);
+
+    stDimensions = new QLabel(this);
+    stDimensions->setObjectName(QStringLiteral("stDimensions"));
+    stDimensions->setAlignment(Qt::AlignCenter);
+    stDimensions->setFrameStyle(QFrame::Box | QFrame::Plain);
+    stDimensions->setAutoFillBackground(true);
+    stDimensions->setPalette(QApplication::palette(stDimensions));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbImage);
+    layout->addWidget(ScrollBox1, 1);
+    layout->addWidget(stDimensions);
+}
+
+void TframeImageViewer::OpenFile(const QString& fileName) {
+    LoadImage(fileName);
+}
+
+void TframeImageViewer::LoadImage(const QString& fileName) {
+    QImageReader reader(fileName);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw EFileError(fileName.toStdString() + ": " + reader.errorString().toStdString());
+    FImage = std::move(image);
+    SetFileName(fileName);
+    imgViewer->setPixmap(QPixmap::fromImage(FImage));
+    imgViewer->resize(FImage.size());
+    UpdateTabCaption();
+    stDimensions->setText(QStringLiteral("%1x%2").arg(FImage.width()).arg(FImage.height()));
+}
+
+void TframeImageViewer::CopyImage() {
+    if (!FImage.isNull())
+        QApplication::clipboard()->setImage(FImage);
+}
+
+void TframeImageViewer::btnGetCodeClick() {
+    const std::string fileName = FileName().toStdString();
+    const std::string source = ImageCodeSource(fileName, FHost.ProjectFile());
+    const QString element = QString::fromStdString(
+        BuildImageTag(source, ImageWidth(), ImageHeight(), QFileInfo(FileName()).fileName().toStdString()));
+    QApplication::clipboard()->setText(element);
+    Platform().ShowMessage(element + QStringLiteral("\n\r") + QStringLiteral("Sent to clipboard"));
+}

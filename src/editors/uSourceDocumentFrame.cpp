@@ -1,0 +1,88 @@
+#include "editors/uSourceDocumentFrame.h"
+
+#include "editors/uDropDownComboBox.h"
+#include "editors/uEditorHost.h"
+#include "editors/uSourceEditor.h"
+#include "platform/uPlatform.h"
+#include "publish/uTags.h"
+#include "storage/uFileIO.h"
+#include "workbench/uWorkspace.h"
+
+#include <QFont>
+
+namespace {
+
+constexpr int kTokenListFontPixels = 16;
+
+} // namespace
+
+TSourceDocumentFrame::TSourceDocumentFrame(TEditorHost& host, QWidget* parent)
+    : TDocumentFrame(parent), synEdit(new TSourceEditor(this)), cboBrioTag(new TDropDownComboBox(this)),
+      FHost(host) {
+    synEdit->setObjectName(QStringLiteral("synEdit"));
+    cboBrioTag->setObjectName(QStringLiteral("cboBrioTag"));
+    QFont listFont = cboBrioTag->font();
+    listFont.setPixelSize(kTokenListFontPixels);
+    cboBrioTag->setFont(listFont);
+    cboBrioTag->setToolTip(QStringLiteral("Insert a tag placeholder"));
+
+    connect(cboBrioTag, &TDropDownComboBox::DropDown, this, &TSourceDocumentFrame::cboBrioTagDropDown);
+    connect(cboBrioTag, &QComboBox::activated, this, &TSourceDocumentFrame::cboBrioTagClick);
+    connect(synEdit, &QsciScintilla::textChanged, this, &TDocumentFrame::UpdateTabCaption);
+    connect(synEdit, &QsciScintilla::modificationChanged, this, &TDocumentFrame::UpdateTabCaption);
+}
+
+bool TSourceDocumentFrame::IsModified() const {
+    return synEdit->isModified();
+}
+
+void TSourceDocumentFrame::CutText() {
+    synEdit->cut();
+}
+
+void TSourceDocumentFrame::CopyText() {
+    synEdit->copy();
+}
+
+void TSourceDocumentFrame::PasteText() {
+    synEdit->paste();
+}
+
+void TSourceDocumentFrame::InsertText(const QString& text) {
+    synEdit->ReplaceSelection(text);
+}
+
+void TSourceDocumentFrame::cboBrioTagDropDown() {
+    const std::vector<std::string> tokens = TokenList(FHost.ProjectFile(), FHost.Profile().ConfigFile);
+    cboBrioTag->clear();
+    for (const std::string& token : tokens)
+        cboBrioTag->addItem(QString::fromStdString(token));
+}
+
+void TSourceDocumentFrame::cboBrioTagClick(int index) {
+    if (index < 0)
+        return;
+    InsertText(cboBrioTag->itemText(index).toUpper());
+    synEdit->setFocus();
+}
+
+void TSourceDocumentFrame::ReadDocument(const QString& fileName) {
+    synEdit->LoadDocument(ReadFileBytes(fileName.toStdString()));
+    SetFileName(fileName);
+    UpdateTabCaption();
+}
+
+void TSourceDocumentFrame::WriteDocument(const QString& fileName) {
+    SaveFileAtomically(fileName.toStdString(), synEdit->DocumentBytes());
+    SetFileName(fileName);
+    synEdit->MarkSaved();
+    UpdateTabCaption();
+}
+
+QString TSourceDocumentFrame::AskSaveFileName(const QString& filter, const QString& defaultSuffix) const {
+    TFileDialogOptions options;
+    options.FileName = FileName();
+    options.Filter = filter;
+    options.DefaultSuffix = defaultSuffix;
+    return Platform().SaveFileName(options);
+}

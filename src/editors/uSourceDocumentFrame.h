@@ -1,0 +1,42 @@
+#pragma once
+
+#include "editors/uDocumentFrame.h"
+
+class TDropDownComboBox;
+class TEditorHost;
+class TSourceEditor;
+
+/// What the HTML and script editor frames share: the source editor with its modified
+/// flag and clipboard, the tag token list, and reading and writing the document.
+class TSourceDocumentFrame : public TDocumentFrame {
+    Q_OBJECT
+public:
+    [[nodiscard]] bool IsModified() const override;
+    void CutText() override;
+    void CopyText() override;
+    void PasteText() override;
+    void InsertText(const QString& text) override;
+
+    /// Rebuilds the token list: the built-in tokens, the open project's tags, the global tags.
+    void cboBrioTagDropDown();
+    /// Inserts the placeholder of entry index, upper-cased; nothing for no entry.
+    void cboBrioTagClick(int index);
+
+    TSourceEditor* synEdit;
+    TDropDownComboBox* cboBrioTag;
+
+protected:
+    TSourceDocumentFrame(TEditorHost& host, QWidget* parent);
+
+    /// Loads a file's lines; the file becomes the document's name, unmodified.
+    /// Throws EFileError, leaving the document as it was.
+    void ReadDocument(const QString& fileName);
+    /// Writes the lines with CR LF atomically; only then does fileName become the
+    /// document's name and the document count as saved. Throws EFileError on failure.
+    void WriteDocument(const QString& fileName);
+    /// The save dialog with a filter and the extension given to a name typed without one;
+    /// "" when cancelled.
+    [[nodiscard]] QString AskSaveFileName(const QString& filter, const QString& defaultSuffix) const;
+
+    TEditorHost& FHost;
+};

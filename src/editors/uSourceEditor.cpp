@@ -1,0 +1,211 @@
+#include "editors/uSourceEditor.h"
+
+#include "editors/uLineBreaks.h"
+#include "publish/uTextLines.h"
+
+#include <QAction>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <Qsci/qscilexer.h>
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+const QColor kUnsavedChange(252, 233, 0);
+const QColor kSavedChange(0, 176, 0);
+const QColor kSeparator(128, 128, 128);
+const QColor kBookmark(40, 90, 200);
+
+constexpr int kBookmarkMarginWidth = 24;
+constexpr int kChangeBarWidth = 4;
+constexpr int kSeparatorWidth = 2;
+
+constexpr unsigned MarkerMask(int marker) {
+    return 1u << marker;
+}
+
+} // namespace
+
+QFont TSourceEditor::EditorFont() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setFamilies({QStringLiteral("Courier New"), font.family()});
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(13);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setUtf8(true);
+    setEolMode(EolWindows);
+    setFont(EditorFont());
+    setBraceMatching(SloppyBraceMatch);
+    SetUpGutter();
+    ApplyLook();
+
+    connect(this, &QsciScintilla::marginClicked, this,
+            [this](int margin, int line, Qt::KeyboardModifiers) { ToggleBookmark(margin, line); });
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int modificationType, const char*, int, int linesAdded, int, int, int, int,
+                   int) { MarkChangedLines(position, modificationType, linesAdded); });
+    connect(this, &QsciScintilla::linesChanged, this, &TSourceEditor::UpdateLineNumberWidth);
+}
+
+void TSourceEditor::SetUpGutter() {
+    setMargins(5);
+
+    setMarginType(BookmarkMargin, SymbolMargin);
+    setMarginWidth(BookmarkMargin, kBookmarkMarginWidth);
+    setMarginMarkerMask(BookmarkMargin, int(MarkerMask(BookmarkMarker)));
+    setMarginSensitivity(BookmarkMargin, true);
+    markerDefine(Bookmark, BookmarkMarker);
+    setMarkerBackgroundColor(kBookmark, BookmarkMarker);
+    setMarkerForegroundColor(kBookmark, BookmarkMarker);
+
+    setMarginType(LineNumberMargin, NumberMargin);
+    setMarginMarkerMask(LineNumberMargin, 0);
+    UpdateLineNumberWidth();
+
+    setMarginType(ChangeBarMargin, SymbolMargin);
+    setMarginWidth(ChangeBarMargin, kChangeBarWidth);
+    setMarginMarkerMask(ChangeBarMargin,
+                        int(MarkerMask(UnsavedChangeMarker) | MarkerMask(SavedChangeMarker)));
+    markerDefine(FullRectangle, UnsavedChangeMarker);
+    setMarkerBackgroundColor(kUnsavedChange, UnsavedChangeMarker);
+    markerDefine(FullRectangle, SavedChangeMarker);
+    setMarkerBackgroundColor(kSavedChange, SavedChangeMarker);
+
+    setMarginType(SeparatorMargin, SymbolMarginColor);
+    setMarginWidth(SeparatorMargin, kSeparatorWidth);
+    setMarginMarkerMask(SeparatorMargin, 0);
+    setMarginBackgroundColor(SeparatorMargin, kSeparator);
+
+    setFolding(BoxedTreeFoldStyle, FoldMargin);
+}
+
+void TSourceEditor::ApplyLook() {
+    setMarginsFont(EditorFont());
+    SendScintilla(SCI_STYLESETBOLD, STYLE_BRACELIGHT, 1L);
+    SendScintilla(SCI_SETPROPERTY, "fold", "1");
+}
+
+void TSourceEditor::SetHighlighter(QsciLexer* lexer) {
+    if (lexer) {
+        lexer->setDefaultFont(EditorFont());
+        lexer->setFont(EditorFont());
+    }
+    setLexer(lexer);
+    if (!lexer) {
+        setFont(EditorFont());
+        SendScintilla(SCI_STYLECLEARALL);
+    }
+    RestyleAll();
+}
+
+void TSourceEditor::SetHighlighterByName(const char* lexerName) {
+    SetHighlighter(nullptr);
+    SendScintilla(SCI_SETLEXERLANGUAGE, 0UL, lexerName);
+}
+
+void TSourceEditor::RestyleAll() {
+    ApplyLook();
+    SendScintilla(SCI_COLOURISE, 0UL, -1L);
+}
+
+void TSourceEditor::LoadDocument(const std::string& bytes) {
+    FLoading = true;
+    setUtf8(IsValidUtf8(bytes));
+    const std::string text = JoinLines(SplitLines(bytes), "\r\n");
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, uintptr_t(text.size()), text.data());
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    setModified(false);
+    markerDeleteAll();
+    setCursorPosition(0, 0);
+    FLoading = false;
+}
+
+std::string TSourceEditor::DocumentBytes() const {
+    const auto length = size_t(SendScintilla(SCI_GETLENGTH));
+    const auto* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    return JoinLinesCrLf(SplitEditorLines(std::string_view(text, length)));
+}
+
+void TSourceEditor::MarkSaved() {
+    setModified(false);
+    for (int line = markerFindNext(0, MarkerMask(UnsavedChangeMarker)); line >= 0;
+         line = markerFindNext(line + 1, MarkerMask(UnsavedChangeMarker))) {
+        markerDelete(line, UnsavedChangeMarker);
+        if (!(markersAtLine(line) & MarkerMask(SavedChangeMarker)))
+            markerAdd(line, SavedChangeMarker);
+    }
+}
+
+void TSourceEditor::ReplaceSelection(const QString& text) {
+    const std::string normalized = ConvertLineBreaks(text.toStdString(), "\r\n");
+    beginUndoAction();
+    replaceSelectedText(QString::fromStdString(normalized));
+    endUndoAction();
+}
+
+void TSourceEditor::MarkChangedLines(int position, int modificationType, int linesAdded) {
+    if (FLoading || !(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+        return;
+    const int first = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
+    const int last = first + std::max(linesAdded, 0);
+    for (int line = first; line <= last; ++line) {
+        const unsigned markers = markersAtLine(line);
+        if (markers & MarkerMask(SavedChangeMarker))
+            markerDelete(line, SavedChangeMarker);
+        if (!(markers & MarkerMask(UnsavedChangeMarker)))
+            markerAdd(line, UnsavedChangeMarker);
+    }
+}
+
+void TSourceEditor::ToggleBookmark(int margin, int line) {
+    if (margin != BookmarkMargin)
+        return;
+    if (markersAtLine(line) & MarkerMask(BookmarkMarker))
+        markerDelete(line, BookmarkMarker);
+    else
+        markerAdd(line, BookmarkMarker);
+}
+
+void TSourceEditor::UpdateLineNumberWidth() {
+    const int digits = std::max(2, int(QString::number(lines()).size()));
+    setMarginWidth(LineNumberMargin, QString(digits + 1, QLatin1Char('9')));
+}
+
+void TSourceEditor::SetOwnShortcuts(const QList<QAction*>& actions) {
+    FOwnShortcuts = actions;
+}
+
+QAction* TSourceEditor::OwnActionFor(const QKeyEvent* e) const {
+    const QKeySequence pressed(e->keyCombination());
+    const auto own = std::find_if(FOwnShortcuts.begin(), FOwnShortcuts.end(), [&](const QAction* action) {
+        return !action->shortcut().isEmpty() && action->shortcut() == pressed;
+    });
+    return own == FOwnShortcuts.end() ? nullptr : *own;
+}
+
+bool TSourceEditor::event(QEvent* e) {
+    // Claiming the key here keeps both the window's shortcuts and the editor's own
+    // bindings (Ctrl+L, Ctrl+U, ...) from taking it.
+    if (e->type() == QEvent::ShortcutOverride && OwnActionFor(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QsciScintilla::event(e);
+}
+
+void TSourceEditor::keyPressEvent(QKeyEvent* e) {
+    if (QAction* action = OwnActionFor(e)) {
+        e->accept();
+        action->trigger();
+        return;
+    }
+    QsciScintilla::keyPressEvent(e);
+}

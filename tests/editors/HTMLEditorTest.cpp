@@ -1,0 +1,358 @@
+#include "FakeEditorHost.h"
+#include "QtPrinters.h"
+#include "editors/uDropDownComboBox.h"
+#include "editors/uFrameHTMLEditor.h"
+#include "editors/uSourceEditor.h"
+#include "platform/uScriptedPlatform.h"
+#include "storage/uFileIO.h"
+#include "support/TestFiles.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <Qsci/qscilexerhtml.h>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+class HTMLEditorTest : public ::testing::Test {
+protected:
+    TTestDir Dir;
+    TFakeEditorHost Host;
+    TScriptedPlatform Scripted;
+    TScopedPlatform Scope{Scripted};
+    TframeHTMLEditor Frame{Host};
+
+    // Puts text in the editor and selects from..to (positions in the text).
+    void SetTextAndSelect(const QString& text, int from, int to) {
+        Frame.synEdit->setText(text);
+        Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_SETSEL, from, to);
+    }
+    [[nodiscard]] QString Text() const { return Frame.synEdit->text(); }
+    [[nodiscard]] QStringList Lines() const {
+        QStringList lines;
+        for (int i = 0; i < Frame.synEdit->lines(); ++i)
+            lines << Frame.synEdit->text(i).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        return lines;
+    }
+    [[nodiscard]] QString Caption() const { return Frame.TabCaption(); }
+};
+
+struct TWrapCase {
+    const char* Name;
+    std::function<void(TframeHTMLEditor&)> Run;
+    QString Expected;
+};
+
+} // namespace
+
+TEST_F(HTMLEditorTest, OpensAnyLineEndsAndSavesCrLf) {
+    const std::string path = Dir.Write("page.html", "one\r\ntwo\nthree\rfour \xc3\xa9");
+    EXPECT_EQ(Frame.PageControl1->currentWidget(), Frame.tsTBInsertions); // a new frame shows "&Special"
+    Frame.OpenFile(QString::fromStdString(path));
+
+    EXPECT_EQ(Lines(), QStringList({"one", "two", "three", "four \u00e9"}));
+    EXPECT_EQ(Frame.FileName(), QString::fromStdString(path));
+    EXPECT_FALSE(Frame.IsModified());
+    EXPECT_EQ(Caption(), "page.html");
+    EXPECT_EQ(Frame.PageControl1->currentWidget(), Frame.tsTBSimple);
+    EXPECT_EQ(Frame.pcEditor->currentWidget(), Frame.tsEditor);
+
+    EXPECT_TRUE(Frame.SaveFile(Frame.FileName()));
+    EXPECT_EQ(ReadBytes(path), "one\r\ntwo\r\nthree\r\nfour \xc3\xa9\r\n");
+    EXPECT_EQ(Host.LogLines, QStringList({QString::fromStdString(path) + " - File Saved."}));
+}
+
+TEST_F(HTMLEditorTest, KeepsTheLinesTheEditorShows) {
+    // A trailing empty line the user typed survives; an empty document writes nothing.
+    const std::string path = Dir.Write("page.html", "a\n");
+    Frame.OpenFile(QString::fromStdString(path));
+    Frame.synEdit->append("\r\n");
+    Frame.SaveFile(Frame.FileName());
+    EXPECT_EQ(ReadBytes(path), "a\r\n\r\n");
+
+    Frame.synEdit->clear();
+    Frame.SaveFile(Frame.FileName());
+    EXPECT_EQ(ReadBytes(path), "");
+}
+
+TEST_F(HTMLEditorTest, FilesThatAreNotUtf8KeepTheirBytes) {
+    const std::string path = Dir.Write("old.html", "caf\xe9\nna\xefve");
+    Frame.OpenFile(QString::fromStdString(path));
+    EXPECT_EQ(Lines(), QStringList({"caf\u00e9", "na\u00efve"}));
+    Frame.SaveFile(Frame.FileName());
+    EXPECT_EQ(ReadBytes(path), "caf\xe9\r\nna\xefve\r\n");
+}
+
+TEST_F(HTMLEditorTest, MarkupWrapsTheSelectionAsOneUndoStep) {
+    const std::vector<TWrapCase> cases = {
+        {"Bold", [](auto& f) { f.actFormBold->trigger(); }, "<B>abc</B>"},
+        {"Italic", [](auto& f) { f.actFormItalic->trigger(); }, "<I>abc</I>"},
+        {"Underline", [](auto& f) { f.actFormUnderline->trigger(); }, "<U>abc</U>"},
+        {"Left", [](auto& f) { f.actParaLeft->trigger(); }, R"(<P align="left">abc</P>)"},
+        {"Center", [](auto& f) { f.actParaCenter->trigger(); }, R"(<P align="center">abc</P>)"},
+        {"Right", [](auto& f) { f.actParaRight->trigger(); }, R"(<P align="right">abc</P>)"},
+        {"Full", [](auto& f) { f.actParaFull->trigger(); }, R"(<P align="justify">abc</P>)"},
+        {"Link", [](auto& f) { f.actInsertHyperLink->trigger(); }, R"(<A href="" target"_top">abc</A>)"},
+        {"H1", [](auto& f) { f.actH1->trigger(); }, "<H1>abc</H1>"},
+        {"H4", [](auto& f) { f.actH4->trigger(); }, "<H4>abc</H4>"},
+        {"Strong", [](auto& f) { f.ToolButton9->click(); }, "<STRONG>abc</STRONG>"},
+        {"Em", [](auto& f) { f.ToolButton10->click(); }, "<EM>abc</EM>"},
+        {"Big", [](auto& f) { f.ToolButton11->click(); }, "<BIG>abc</BIG>"},
+        {"Small", [](auto& f) { f.ToolButton13->click(); }, "<SMALL>abc</SMALL>"},
+        {"Font", [](auto& f) { f.ToolButton26->click(); }, R"(<FONT face="" size="" color="">abc</FONT>)"},
+        {"Indent", [](auto& f) { f.cboPara->setCurrentIndex(6); }, "<DD><DL>abc</DL></DD>"},
+        {"Quote", [](auto& f) { f.cboPara->setCurrentIndex(5); }, "<BLOCKQUOTE>abc</BLOCKQUOTE>"},
+        {"Heading 6", [](auto& f) { f.cboParaAdvanced->setCurrentIndex(6); }, "<H6>abc</H6>"},
+        {"Div", [](auto& f) { f.cboParaAdvanced->setCurrentIndex(7); }, "<DIV>abc</DIV>"},
+        {"BR", [](auto& f) { f.cboParaAdvanced->setCurrentIndex(9); }, "abc<BR>"},
+    };
+    for (const TWrapCase& c : cases) {
+        SetTextAndSelect("abc", 0, 3);
+        Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+        c.Run(Frame);
+        EXPECT_EQ(Text(), c.Expected) << c.Name;
+        EXPECT_FALSE(Frame.synEdit->hasSelectedText()) << c.Name;
+        EXPECT_EQ(Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), long(c.Expected.size()))
+            << c.Name;
+        Frame.synEdit->undo();
+        EXPECT_EQ(Text(), "abc") << c.Name;
+        EXPECT_FALSE(Frame.synEdit->isUndoAvailable()) << c.Name;
+    }
+}
+
+TEST_F(HTMLEditorTest, ParagraphListsHoldTheirEntriesAndChoosingTheShownOneDoesNothing) {
+    QStringList simple, advanced;
+    for (int i = 0; i < Frame.cboPara->count(); ++i)
+        simple << Frame.cboPara->itemText(i);
+    for (int i = 0; i < Frame.cboParaAdvanced->count(); ++i)
+        advanced << Frame.cboParaAdvanced->itemText(i);
+    EXPECT_EQ(simple,
+              QStringList({"Normal", "Heading 1", "Heading 2", "Heading 3", "Heading 4", "Quote", "Indent"}));
+    EXPECT_EQ(advanced, QStringList({"Normal", "Heading 1", "Heading 2", "Heading 3", "Heading 4",
+                                     "Heading 5", "Heading 6", "Div", "Block Quote", "<BR>"}));
+
+    SetTextAndSelect("abc", 0, 3);
+    Frame.cboPara->setCurrentIndex(0); // "Normal" is already shown
+    EXPECT_EQ(Text(), "abc");
+    Frame.cboPara->setCurrentIndex(1);
+    Frame.cboPara->setCurrentIndex(0);
+    EXPECT_EQ(Text(), "<H1>abc</H1><P></P>");
+}
+
+TEST_F(HTMLEditorTest, NothingSelectedInsertsAtTheCaret) {
+    Frame.synEdit->setText("xy");
+    Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 1L);
+    Frame.actFormBold->trigger();
+    EXPECT_EQ(Text(), "x<B></B>y");
+    EXPECT_EQ(Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS), 8);
+}
+
+TEST_F(HTMLEditorTest, TableAndBulletsBreakLinesAtEachLfCr) {
+    SetTextAndSelect("x", 0, 1);
+    Frame.ToolButton28->click();
+    EXPECT_EQ(Lines(),
+              QStringList({"<TABLE>", "", QString(15, ' ') + "<TR>", "", QString(21, ' ') + "<TD>x</TD>", "",
+                           QString(16, ' ') + "</TR>", "", "</TABLE>"}));
+    Frame.synEdit->undo();
+    EXPECT_EQ(Text(), "x");
+
+    Frame.synEdit->selectAll();
+    Frame.actParaBulletsd->trigger();
+    EXPECT_EQ(Lines(), QStringList({"<UL>", "", "      <LI>x</LI>", "", "</UL>"}));
+}
+
+TEST_F(HTMLEditorTest, FrameKeysWinOverTheEditorsAndTheWindows) {
+    QWidget window;
+    auto* frame = new TframeHTMLEditor(Host, &window);
+    int windowFinds = 0;
+    auto* find = new QAction(&window);
+    find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+    window.addAction(find);
+    QObject::connect(find, &QAction::triggered, [&] { ++windowFinds; });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)); // shortcuts only fire in the active window
+    frame->synEdit->setFocus();
+
+    const std::vector<std::tuple<Qt::Key, Qt::KeyboardModifiers, QString>> cases = {
+        {Qt::Key_B, Qt::ControlModifier, "<B>abc</B>"},
+        {Qt::Key_L, Qt::ControlModifier, R"(<P align="left">abc</P>)"}, // the editor's own: cut line
+        {Qt::Key_U, Qt::ControlModifier, "<U>abc</U>"},                 // the editor's own: lower case
+        {Qt::Key_F, Qt::ControlModifier, R"(<P align="justify">abc</P>)"},
+        {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, "<UL>\r\n\r\n      <LI>abc</LI>\r\n\r\n</UL>"},
+        {Qt::Key_2, Qt::ControlModifier, "<H2>abc</H2>"},
+    };
+    for (const auto& [key, modifiers, expected] : cases) {
+        frame->synEdit->setText("abc");
+        frame->synEdit->selectAll();
+        QTest::keyClick(frame->synEdit, key, modifiers);
+        EXPECT_EQ(frame->synEdit->text(), expected) << QKeySequence(key | modifiers).toString().toStdString();
+    }
+    EXPECT_EQ(windowFinds, 0);
+}
+
+TEST_F(HTMLEditorTest, CaptionFollowsEditsAndSaves) {
+    const std::string path = Dir.Write("index.html", "<p>hi</p>\r\n");
+    QSignalSpy captions(&Frame, &TDocumentFrame::TabCaptionChanged);
+    Frame.OpenFile(QString::fromStdString(path));
+    Frame.synEdit->insertAt("x", 0, 0);
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_EQ(captions.last().at(0).toString(), "index.html*");
+    EXPECT_TRUE(Frame.IsModified());
+
+    Frame.SaveFile(Frame.FileName());
+    EXPECT_EQ(captions.last().at(0).toString(), "index.html");
+    EXPECT_FALSE(Frame.IsModified());
+}
+
+TEST_F(HTMLEditorTest, ChangeBarMarksUnsavedThenSavedLines) {
+    const std::string path = Dir.Write("index.html", "one\r\ntwo\r\nthree\r\n");
+    Frame.OpenFile(QString::fromStdString(path));
+    const auto marks = [&](int line) { return Frame.synEdit->markersAtLine(line); };
+    const unsigned unsaved = 1u << TSourceEditor::UnsavedChangeMarker;
+    const unsigned saved = 1u << TSourceEditor::SavedChangeMarker;
+    EXPECT_EQ(marks(1) & (unsaved | saved), 0u);
+
+    Frame.synEdit->insertAt("2", 1, 0);
+    EXPECT_EQ(marks(1) & (unsaved | saved), unsaved);
+    EXPECT_EQ(marks(0) & (unsaved | saved), 0u);
+
+    Frame.SaveFile(Frame.FileName());
+    EXPECT_EQ(marks(1) & (unsaved | saved), saved);
+
+    Frame.synEdit->insertAt("2", 1, 0);
+    EXPECT_EQ(marks(1) & (unsaved | saved), unsaved);
+
+    Frame.OpenFile(Frame.FileName()); // a fresh load starts with a clean bar
+    EXPECT_EQ(marks(1) & (unsaved | saved), 0u);
+}
+
+TEST_F(HTMLEditorTest, EditorSetUp) {
+    TSourceEditor& editor = *Frame.synEdit;
+    EXPECT_TRUE(editor.font().fixedPitch());
+    EXPECT_EQ(editor.marginWidth(TSourceEditor::BookmarkMargin), 24);
+    EXPECT_EQ(editor.marginType(TSourceEditor::LineNumberMargin), QsciScintilla::NumberMargin);
+    EXPECT_GT(editor.marginWidth(TSourceEditor::LineNumberMargin), 0);
+    EXPECT_EQ(editor.marginWidth(TSourceEditor::ChangeBarMargin), 4);
+    EXPECT_EQ(editor.folding(), QsciScintilla::BoxedTreeFoldStyle);
+    EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD, QsciScintillaBase::STYLE_BRACELIGHT),
+              1);
+    EXPECT_NE(qobject_cast<QsciLexerHTML*>(editor.lexer()), nullptr);
+
+    editor.setText("a\r\nb");
+    emit editor.marginClicked(TSourceEditor::BookmarkMargin, 1, Qt::NoModifier);
+    EXPECT_TRUE(editor.markersAtLine(1) & (1u << TSourceEditor::BookmarkMarker));
+    emit editor.marginClicked(TSourceEditor::BookmarkMargin, 1, Qt::NoModifier);
+    EXPECT_FALSE(editor.markersAtLine(1) & (1u << TSourceEditor::BookmarkMarker));
+}
+
+TEST_F(HTMLEditorTest, TokenListComesFromTheProjectAndTheSettings) {
+    Host.ProfileRecord.ConfigFile =
+        Dir.Write("Quorvel.cfg",
+                  "[GlobalBrioTags]\r\nCount=1\r\n1=YEAR\r\n[YEAR_GlobalDefine]\r\nCount=1\r\n1=2024\r\n");
+    const QStringList builtIn = {"#PROJNAME#",
+                                 "#PROJAUTHOR#",
+                                 "#PROJEMAIL#",
+                                 "#PROJDESC#",
+                                 "#PROJCREATED#",
+                                 "#PROJMODIFIED#",
+                                 "#PROJTAGLINE#",
+                                 "#PROJPUBLISHDATE#",
+                                 "#PROJPUBLISHTIME#",
+                                 "#PROJLASTPUBLISHEDTIME#",
+                                 "#PROJLASTPUBLISHEDDATE#",
+                                 "#PROJLASTPUBLISHEDBY#",
+                                 "#PROJPUBLISHEDCOUNT#"};
+    const auto items = [&] {
+        QStringList texts;
+        for (int i = 0; i < Frame.cboBrioTag->count(); ++i)
+            texts << Frame.cboBrioTag->itemText(i);
+        return texts;
+    };
+
+    Frame.cboBrioTag->showPopup(); // opening the list rebuilds it
+    Frame.cboBrioTag->hidePopup();
+    EXPECT_EQ(items(), builtIn + QStringList({"#YEAR#"}));
+
+    Host.Project = Dir.Write("site.Quorvel", "[BrioTags]\r\nCount=2\r\n1=FOOTER\r\n2=SIGN\r\n");
+    Frame.cboBrioTagDropDown();
+    EXPECT_EQ(items(), builtIn + QStringList({"#FOOTER#", "#SIGN#", "#YEAR#"}));
+
+    Frame.synEdit->setText("<p></p>");
+    Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 3L);
+    emit Frame.cboBrioTag->activated(13);
+    EXPECT_EQ(Frame.synEdit->text(), "<p>#FOOTER#</p>");
+}
+
+TEST_F(HTMLEditorTest, UntitledSaveAsksForANameOnce) {
+    const QString chosen = QString::fromStdString(Dir.Path("new.html"));
+    Scripted.FileNames = {{chosen}};
+    Frame.synEdit->setText("<p>new</p>");
+
+    EXPECT_TRUE(Frame.SaveFile(Frame.FileName()));
+    ASSERT_EQ(Scripted.FileDialogs.size(), 1u);
+    EXPECT_EQ(Scripted.FileDialogs[0].Filter, "Html Files (*.html *.htm *.php)");
+    EXPECT_EQ(Scripted.FileDialogs[0].DefaultSuffix, "html");
+    EXPECT_EQ(Frame.FileName(), chosen);
+    EXPECT_EQ(Caption(), "new.html");
+    EXPECT_EQ(ReadBytes(chosen.toStdString()), "<p>new</p>\r\n");
+    EXPECT_EQ(Host.LogLines, QStringList({chosen + " - File Saved."}));
+
+    Frame.synEdit->append("!");
+    EXPECT_TRUE(Frame.SaveFile(Frame.FileName()));
+    EXPECT_EQ(Scripted.FileDialogs.size(), 1u); // no second dialog
+    EXPECT_EQ(ReadBytes(chosen.toStdString()), "<p>new</p>!\r\n");
+}
+
+TEST_F(HTMLEditorTest, CancelledSaveDialogWritesNothing) {
+    Frame.synEdit->setText("<p>draft</p>");
+    EXPECT_FALSE(Frame.SaveFile(QString()));
+    EXPECT_EQ(Scripted.FileDialogs.size(), 1u);
+    EXPECT_TRUE(Frame.FileName().isEmpty());
+    EXPECT_TRUE(Frame.IsModified());
+    EXPECT_EQ(Caption(), "Untitled*");
+    EXPECT_TRUE(Host.LogLines.isEmpty());
+}
+
+TEST_F(HTMLEditorTest, FailedWriteLeavesTheDocumentModifiedAndLogsNothing) {
+    const std::string path = Dir.Write("index.html", "old\r\n");
+    Frame.OpenFile(QString::fromStdString(path));
+    Frame.synEdit->insertAt("new ", 0, 0);
+
+    const QString missing = QString::fromStdString(Dir.Path("missing/index.html"));
+    EXPECT_THROW(Frame.SaveFile(missing), EFileError);
+    EXPECT_TRUE(Frame.IsModified());
+    EXPECT_EQ(Frame.FileName(), QString::fromStdString(path));
+    EXPECT_EQ(Caption(), "index.html*");
+    EXPECT_TRUE(Host.LogLines.isEmpty());
+    EXPECT_FALSE(FileExists(missing.toStdString()));
+    EXPECT_EQ(ReadBytes(path), "old\r\n");
+}
+
+TEST_F(HTMLEditorTest, OpeningNothingOrAMissingFileChangesNothing) {
+    const std::string path = Dir.Write("index.html", "kept\r\n");
+    Frame.OpenFile(QString::fromStdString(path));
+    Frame.OpenFile(QString());
+    EXPECT_THROW(Frame.OpenFile(QString::fromStdString(Dir.Path("gone.html"))), EFileError);
+    EXPECT_EQ(Frame.FileName(), QString::fromStdString(path));
+    EXPECT_EQ(Text(), "kept");
+}
+
+TEST_F(HTMLEditorTest, InsertTextAndClipboard) {
+    SetTextAndSelect("a-b", 1, 2);
+    Frame.InsertText("1\n2");
+    EXPECT_EQ(Text(), "a1\r\n2b");
+    Frame.synEdit->undo();
+    EXPECT_EQ(Text(), "a-b");
+
+    SetTextAndSelect("cut me", 0, 4);
+    Frame.CutText();
+    EXPECT_EQ(Text(), "me");
+    Frame.PasteText();
+    EXPECT_EQ(Text(), "cut me");
+}

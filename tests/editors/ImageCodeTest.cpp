@@ -1,0 +1,85 @@
+#include "editors/uImageCode.h"
+#include "editors/uScriptLanguage.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TPathCase {
+    std::string Image;
+    std::string Other; // the Source Root or the document
+    std::string Expected;
+};
+
+} // namespace
+
+TEST(ImageCodeTest, BuildsTheElementWithValuesAsGiven) {
+    EXPECT_EQ(BuildImageTag("logo.png", 640, 480, "logo.png"),
+              R"(<img src="logo.png" width="640" height="480" alt="logo.png">)");
+    EXPECT_EQ(BuildImageTag("", 0, 0, ""), R"(<img src="" width="0" height="0" alt="">)");
+    EXPECT_EQ(BuildImageTag("a b.png", 1, 2, "say \"hi\""),
+              R"(<img src="a b.png" width="1" height="2" alt="say "hi"">)");
+}
+
+TEST(ImageCodeTest, ProjectSourceDropsTheLeadingSourceRoot) {
+    const std::vector<TPathCase> cases = {
+        {R"(C:\site\img\logo.png)", R"(C:\site\)", "img/logo.png"},
+        {R"(C:\site\img\logo.png)", R"(C:\site)", "/img/logo.png"},
+        {R"(c:\SITE\img\logo.png)", R"(C:\site\)", "img/logo.png"},
+        {"/site/img/logo.png", "/site/", "img/logo.png"},
+        // A folder named like the root further on stays part of the path.
+        {"/site/img/site/x.png", "/site/", "img/site/x.png"},
+        {"/other/x.png", "/site/", "/other/x.png"},
+        {"/site/x.png", "", "/site/x.png"},
+    };
+    for (const TPathCase& c : cases)
+        EXPECT_EQ(ProjectImageSource(c.Image, c.Other), c.Expected) << c.Image << " / " << c.Other;
+}
+
+TEST(ImageCodeTest, RelativeReferenceFromTheDocumentsFolder) {
+    const std::vector<TPathCase> cases = {
+        {R"(C:\site\img\logo.png)", R"(C:\site\pages\a.html)", "../img/logo.png"},
+        {R"(C:\site\pages\logo.png)", R"(C:\site\pages\a.html)", "logo.png"},
+        {R"(D:\art\x.png)", R"(C:\site\pages\a.html)", "D:/art/x.png"},
+        {R"(C:\art\x.png)", R"(C:\site\pages\a.html)", "C:/art/x.png"},
+        {R"(c:\SITE\Pages\x.png)", R"(C:\site\pages\a.html)", "x.png"},
+        {R"(C:\site\img\sub\x.png)", R"(C:\site\a.html)", "img/sub/x.png"},
+        {"/site/img/logo.png", "/site/pages/deep/a.html", "../../img/logo.png"},
+        {"/art/x.png", "/site/pages/a.html", "/art/x.png"},
+    };
+    for (const TPathCase& c : cases)
+        EXPECT_EQ(RelativeImageReference(c.Image, c.Other), c.Expected) << c.Image << " from " << c.Other;
+}
+
+TEST(ImageCodeTest, SourceFollowsTheOpenProject) {
+    TTestDir dir;
+    const std::string image = dir.Path("img/logo.png");
+    EXPECT_EQ(ImageCodeSource(image, ""), "logo.png");
+
+    // Without a SourceRoot key the project's own folder is the root.
+    const std::string plain = dir.Write("plain.Quorvel", "[Header]\r\nName=Site\r\n");
+    EXPECT_EQ(ImageCodeSource(image, plain), "img/logo.png");
+
+    const std::string rooted =
+        dir.Write("rooted.Quorvel", "[Publishing]\r\nSourceRoot=" + dir.Path() + "\r\n");
+    EXPECT_EQ(ImageCodeSource(image, rooted), "/img/logo.png");
+}
+
+TEST(ScriptLanguageTest, ExtensionChoosesTheColouring) {
+    const std::vector<std::pair<std::string, TScriptLanguage>> cases = {
+        {".vb", TScriptLanguage::VisualBasic},
+        {".VBS", TScriptLanguage::VisualBasic},
+        {".pl", TScriptLanguage::Perl},
+        {".pm", TScriptLanguage::Perl},
+        {".Cgi", TScriptLanguage::Perl},
+        {".js", TScriptLanguage::JavaScript},
+        {".jscript", TScriptLanguage::JavaScript},
+        {".vbscript", TScriptLanguage::None},
+        {".asp", TScriptLanguage::None},
+        {"", TScriptLanguage::None},
+        {".txt", TScriptLanguage::None},
+    };
+    for (const auto& [extension, language] : cases)
+        EXPECT_EQ(ScriptLanguageFor(extension), language) << extension;
+}

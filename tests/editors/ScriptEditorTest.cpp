@@ -1,0 +1,126 @@
+#include "FakeEditorHost.h"
+#include "QtPrinters.h"
+#include "editors/uDropDownComboBox.h"
+#include "editors/uFrameScriptEditor.h"
+#include "editors/uSourceEditor.h"
+#include "platform/uScriptedPlatform.h"
+#include "support/TestFiles.h"
+
+#include <QToolBar>
+#include <QToolButton>
+#include <Qsci/qscilexerjavascript.h>
+#include <Qsci/qscilexerperl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptEditorTest : public ::testing::Test {
+protected:
+    TTestDir Dir;
+    TFakeEditorHost Host;
+    TScriptedPlatform Scripted;
+    TScopedPlatform Scope{Scripted};
+    TframeScriptEditor Frame{Host};
+
+    [[nodiscard]] long Lexer() const { return Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_GETLEXER); }
+    [[nodiscard]] int StyleAt(int position) const {
+        return int(Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, position));
+    }
+};
+
+} // namespace
+
+TEST_F(ScriptEditorTest, ExtensionChoosesTheColouring) {
+    struct TCase {
+        const char* Name;
+        TScriptLanguage Language;
+        long Lexer;
+    };
+    const std::vector<TCase> cases = {
+        {"menu.vbs", TScriptLanguage::VisualBasic, QsciScintillaBase::SCLEX_VBSCRIPT},
+        {"run.cgi", TScriptLanguage::Perl, QsciScintillaBase::SCLEX_PERL},
+        {"app.jscript", TScriptLanguage::JavaScript, QsciScintillaBase::SCLEX_CPP},
+        {"page.asp", TScriptLanguage::None, QsciScintillaBase::SCLEX_CONTAINER},
+        {"tool.vbscript", TScriptLanguage::None, QsciScintillaBase::SCLEX_CONTAINER},
+    };
+    for (const TCase& c : cases) {
+        Frame.OpenFile(QString::fromStdString(Dir.Write(c.Name, "Dim x\r\n")));
+        EXPECT_EQ(Frame.Highlighter(), c.Language) << c.Name;
+        EXPECT_EQ(Lexer(), c.Lexer) << c.Name;
+        EXPECT_EQ(Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_STYLEGETBOLD,
+                                               QsciScintillaBase::STYLE_BRACELIGHT),
+                  1)
+            << c.Name;
+    }
+    EXPECT_EQ(Frame.synEdit->lexer(), nullptr);
+}
+
+TEST_F(ScriptEditorTest, VisualBasicScriptIsColoured) {
+    Frame.OpenFile(QString::fromStdString(Dir.Write("menu.vbs", "Dim name ' who\r\nname = \"x\"\r\n")));
+    EXPECT_EQ(StyleAt(0), 3);  // keyword
+    EXPECT_EQ(StyleAt(10), 1); // comment
+    EXPECT_EQ(StyleAt(23), 4); // string
+}
+
+TEST_F(ScriptEditorTest, SavingUnderAnotherExtensionRecolours) {
+    const std::string js = Dir.Write("a.js", "var a = 1;\n");
+    Frame.OpenFile(QString::fromStdString(js));
+    EXPECT_NE(qobject_cast<QsciLexerJavaScript*>(Frame.synEdit->lexer()), nullptr);
+
+    const QString pl = QString::fromStdString(Dir.Path("a.pl"));
+    EXPECT_TRUE(Frame.SaveFile(pl));
+    EXPECT_NE(qobject_cast<QsciLexerPerl*>(Frame.synEdit->lexer()), nullptr);
+    EXPECT_EQ(Frame.FileName(), pl);
+    EXPECT_EQ(ReadBytes(pl.toStdString()), "var a = 1;\r\n");
+    EXPECT_TRUE(Host.LogLines.isEmpty()); // the window's Save logs it
+}
+
+TEST_F(ScriptEditorTest, UntitledSaveOffersScriptingFiles) {
+    Frame.synEdit->setText("x = 1");
+    EXPECT_FALSE(Frame.SaveFile(QString()));
+    EXPECT_TRUE(Frame.IsModified());
+    EXPECT_EQ(Frame.TabCaption(), "Untitled*");
+
+    const QString chosen = QString::fromStdString(Dir.Path("tool.js"));
+    Scripted.FileNames = {{chosen}};
+    EXPECT_TRUE(Frame.SaveFile(QString()));
+    ASSERT_EQ(Scripted.FileDialogs.size(), 2u);
+    for (const TFileDialogOptions& options : Scripted.FileDialogs) {
+        EXPECT_EQ(options.Filter, "Scripting Files (*.js *.jscript *.vbs *.vbscript *.cgi *.pl *.pm)");
+        EXPECT_EQ(options.DefaultSuffix, "js");
+    }
+    EXPECT_EQ(Frame.TabCaption(), "tool.js");
+    EXPECT_EQ(Frame.Highlighter(), TScriptLanguage::JavaScript);
+    EXPECT_EQ(ReadBytes(chosen.toStdString()), "x = 1\r\n");
+
+    EXPECT_TRUE(Frame.SaveFile(Frame.FileName()));
+    EXPECT_EQ(Scripted.FileDialogs.size(), 2u);
+}
+
+TEST_F(ScriptEditorTest, ToolBarShowsTheWindowsCommandsItHas) {
+    QAction save(QStringLiteral("Save"));
+    QAction cut(QStringLiteral("Cut"));
+    QAction copy(QStringLiteral("Copy"));
+    QAction close(QStringLiteral("Close File"));
+    Host.Commands = {
+        {"actFileSave", &save}, {"actEditCut", &cut}, {"actEditCopy", &copy}, {"actFileClose", &close}};
+    TframeScriptEditor frame(Host);
+
+    QList<QAction*> commands;
+    int dividers = 0;
+    bool tokenListShown = false;
+    for (QAction* action : frame.tbScriptEditor->actions()) {
+        if (action->isSeparator() || frame.tbScriptEditor->widgetForAction(action) == nullptr)
+            ++dividers;
+        else if (frame.tbScriptEditor->widgetForAction(action) == frame.cboBrioTag)
+            tokenListShown = true;
+        else if (qobject_cast<QToolButton*>(frame.tbScriptEditor->widgetForAction(action)))
+            commands << action;
+        else
+            ++dividers; // a gap
+    }
+    EXPECT_EQ(commands, QList<QAction*>({&save, &cut, &copy, &close}));
+    EXPECT_TRUE(tokenListShown);
+    EXPECT_EQ(dividers, 3); // between the four groups present
+    EXPECT_EQ(frame.cboBrioTag->width(), 267);
+}
