@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 /// The sections of a store in file order. Names are unique ignoring ASCII case (equal
@@ -41,16 +40,16 @@ public:
     int32_t LastFoundIndex = 0;
 
 private:
-    struct TNameHash {
-        size_t operator()(std::string_view name) const noexcept {
-            return static_cast<size_t>(FoldedHash(name));
-        }
+    // The name index: open addressing with linear probing over a power-of-two table that
+    // is at most half full; a slot holds the section and the hash of its folded name.
+    struct TSlot {
+        uint64_t Hash = 0;
+        TIniSection* Section = nullptr; // nullptr: empty slot
     };
-    struct TNameEqual {
-        bool operator()(std::string_view a, std::string_view b) const noexcept { return SameTextAscii(a, b); }
-    };
+    [[nodiscard]] size_t SlotOf(std::string_view name, uint64_t hash) const;
+    void IndexInsert(TIniSection* section);
+    void IndexRemove(std::string_view name);
 
     std::vector<std::unique_ptr<TIniSection>> FItems;
-    // Keys view the name of the section they point to, which never changes once added.
-    std::unordered_map<std::string_view, TIniSection*, TNameHash, TNameEqual> FIndex;
+    std::vector<TSlot> FSlots = std::vector<TSlot>(16);
 };

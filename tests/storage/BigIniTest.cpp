@@ -323,21 +323,26 @@ TEST_F(BigIniTest, ASectionWithoutLinesIsNotWritten) {
 
 TEST_F(BigIniTest, FindsSectionsAfterErasingOthers) {
     TBigIniFile ini("");
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 300; ++i)
         ini.WriteInteger("Sec" + std::to_string(i), "n", i);
-    for (int i = 0; i < 50; i += 3)
+    for (int i = 0; i < 300; i += 3)
         ini.EraseSection("SEC" + std::to_string(i));
     ini.WriteInteger("Sec0", "n", 100); // created anew at the end
     TLines expected;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 300; ++i)
         if (i % 3 != 0)
             expected.push_back("Sec" + std::to_string(i));
     expected.push_back("Sec0");
     EXPECT_EQ(SectionsOf(ini), expected);
-    for (int i = 1; i < 50; ++i)
+    for (int i = 1; i < 300; ++i)
         EXPECT_EQ(ini.ReadInteger("sec" + std::to_string(i), "n", -1), i % 3 == 0 ? -1 : i) << i;
     EXPECT_EQ(ini.ReadInteger("sec0", "N", -1), 100);
-    EXPECT_EQ(ValuesOf(ini, "SEC49"), (TLines{"n=49"}));
+    EXPECT_EQ(ValuesOf(ini, "SEC299"), (TLines{"n=299"}));
+    for (int i = 3; i < 300; i += 3)
+        ini.WriteInteger("sec" + std::to_string(i), "n", -i);
+    EXPECT_EQ(SectionsOf(ini).size(), 300u);
+    for (int i = 1; i < 300; ++i)
+        EXPECT_EQ(ini.ReadInteger("Sec" + std::to_string(i), "n", 0), i % 3 == 0 ? -i : i) << i;
 }
 
 TEST_F(BigIniTest, WriteListWritesCountAndNumberedKeys) {
