@@ -264,6 +264,7 @@ void TBigIniFile::LoadLines(std::string_view bytes) {
             lines.push_back(std::move(line));
     }
     closeSection();
+    Sections->EndLoad();
     if (dropped) {
         FChanged = true;
         LastSectionIndex = 0;

@@ -78,8 +78,15 @@ bool TSectionList::AddLoaded(std::string name, TIniLines lines, const TDuplicate
     }
     const auto k = static_cast<size_t>(kept);
     if (hook && !hook(Name(k), LinesOf(k), lines)) {
-        Delete(k);
+        IndexRemove(Name(k));
+        FItems[k].reset();
         Add(std::move(name), std::move(lines));
     }
     return true;
+}
+
+void TSectionList::EndLoad() {
+    std::erase(FItems, nullptr);
+    for (size_t j = 0; j < FItems.size(); ++j)
+        FItems[j]->Position = j;
 }

@@ -35,7 +35,10 @@ public:
     /// Appends a section read from a file. When one of that name already exists the two
     /// are reduced to one: the earlier survives unless hook answers false, in which case
     /// the new one takes its place at the end. Returns true when a section was dropped.
+    /// Call EndLoad after the last one.
     bool AddLoaded(std::string name, TIniLines lines, const TDuplicateSectionHook& hook);
+    /// Closes the gaps AddLoaded left, in one pass however many sections gave way.
+    void EndLoad();
 
     int32_t LastFoundIndex = 0;
 
@@ -50,6 +53,6 @@ private:
     void IndexInsert(TIniSection* section);
     void IndexRemove(std::string_view name);
 
-    std::vector<std::unique_ptr<TIniSection>> FItems;
+    std::vector<std::unique_ptr<TIniSection>> FItems; // nullptr only between AddLoaded and EndLoad
     std::vector<TSlot> FSlots = std::vector<TSlot>(16);
 };
