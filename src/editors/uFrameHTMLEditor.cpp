@@ -2,10 +2,12 @@
 
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
+#include "editors/uHTMLPreview.h"
 #include "editors/uSourceEditor.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QIcon>
 #include <QTabWidget>
@@ -69,7 +71,15 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     editorLayout->setContentsMargins(0, 0, 0, 0);
     editorLayout->addWidget(synEdit);
     pcEditor->addTab(tsEditor, QStringLiteral("&Editor"));
-    // The rendered preview joins pcEditor as its second page.
+    tsPreview = new QWidget(pcEditor);
+    tsPreview->setObjectName(QStringLiteral("tsPreview"));
+    htmPreview = new THTMLPreview(
+        host, [this] { return FileName(); }, tsPreview);
+    auto* previewLayout = new QVBoxLayout(tsPreview);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->addWidget(htmPreview);
+    pcEditor->addTab(tsPreview, QStringLiteral("Preview"));
+    connect(pcEditor, &QTabWidget::currentChanged, this, &TframeHTMLEditor::pcEditorChange);
 
     synMyHTML = new QsciLexerHTML(synEdit);
     synMyHTML->setObjectName(QStringLiteral("synMyHTML"));
@@ -104,6 +114,9 @@ QAction* TframeHTMLEditor::NewAction(const char* name, const QString& caption, c
 
 void TframeHTMLEditor::CreateActions() {
     using namespace HTMLMarkup;
+    actFileBrowse = NewAction("actFileBrowse", QStringLiteral("Browse"), QKeySequence(Qt::Key_F5),
+                              "internet-web-browser", {});
+    connect(actFileBrowse, &QAction::triggered, this, &TframeHTMLEditor::actFileBrowseExecute);
     actFileSave = NewAction("actFileSave", QStringLiteral("Save"),
                             QKeySequence(QStringLiteral("Ctrl+Shift+S")), "document-save", {});
     connect(actFileSave, &QAction::triggered, this, &TframeHTMLEditor::actFileSaveExecute);
@@ -169,6 +182,8 @@ void TframeHTMLEditor::CreateToolBars() {
     TabSheet1 = NewPage(PageControl1, "TabSheet1", QStringLiteral("BrioTags"), "tag");
 
     tbPostEditor = NewToolBar("tbPostEditor", tsTBSimple);
+    tbPostEditor->addAction(actFileBrowse);
+    tbPostEditor->addSeparator();
     tbPostEditor->addAction(actFileSave);
     if (QAction* closeFile = FHost.Command(QStringLiteral("actFileClose"))) {
         tbPostEditor->addAction(closeFile);
@@ -236,6 +251,18 @@ void TframeHTMLEditor::actFileSaveExecute() {
     SaveFile(FileName());
 }
 
+void TframeHTMLEditor::pcEditorChange(int index) {
+    const bool preview = pcEditor->widget(index) == tsPreview;
+    Panel1->setVisible(!preview);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // repaint before rendering
+    if (preview && !htmPreview->ShowPreview(synEdit->DocumentBytes()))
+        ShowEditorPage();
+}
+
+void TframeHTMLEditor::actFileBrowseExecute() {
+    htmPreview->actFileBrowseExecute(synEdit->DocumentBytes());
+}
+
 void TframeHTMLEditor::ShowEditorPage() {
     pcEditor->setCurrentWidget(tsEditor);
 }
@@ -249,6 +276,7 @@ void TframeHTMLEditor::OpenFile(const QString& fileName) {
 }
 
 bool TframeHTMLEditor::SaveFile(const QString& fileName) {
+    htmPreview->DeleteBrowseFile();
     if (fileName.isEmpty()) {
         const QString chosen =
             AskSaveFileName(QStringLiteral("Html Files (*.html *.htm *.php)"), QStringLiteral("html"));

@@ -12,6 +12,7 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class QsciLexerHTML;
+class THTMLPreview;
 
 /// The editor of HTML pages and every other text file: coloured source with embedded
 /// CSS, JavaScript and PHP, and four tool-bar pages that put markup around the selection.
@@ -34,6 +35,10 @@ public:
     void cboParaChange(int index);
     void cboParaAdvancedChange(int index);
     void actFileSaveExecute();
+    /// Renders the preview when the Preview page is chosen; shows the tool bars again on the Editor page.
+    void pcEditorChange(int index);
+    /// Browse (F5): the rendered page in the system's web browser.
+    void actFileBrowseExecute();
 
     // Tool-bar pages.
     QFrame* Panel1;
@@ -52,9 +57,12 @@ public:
     // Editor pages.
     QTabWidget* pcEditor;
     QWidget* tsEditor;
+    QWidget* tsPreview;
+    THTMLPreview* htmPreview;
     QsciLexerHTML* synMyHTML;
 
     // Commands.
+    QAction* actFileBrowse;
     QAction* actFileSave;
     QAction* actFormBold;
     QAction* actFormItalic;

@@ -1,0 +1,176 @@
+#include "editors/uHTMLPreview.h"
+
+#include "editors/uEditorHost.h"
+#include "editors/uPreviewFiles.h"
+#include "platform/uPlatform.h"
+#include "publish/uTags.h"
+#include "publish/uTextLines.h"
+#include "storage/uFileIO.h"
+#include "storage/uSysHelpers.h"
+#include "workbench/uWorkspace.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QStringDecoder>
+#include <QTimer>
+
+namespace {
+
+constexpr int kPreviewFileLifetimeMs = 500;
+constexpr int kDefaultPointSize = 12;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The page's own charset when it names one, else UTF-8; bytes that are no valid UTF-8
+// are taken as Latin-1, as the editor takes them.
+QString DecodeHtml(const QByteArray& bytes) {
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    if (!decoder.isValid())
+        return QString::fromUtf8(bytes);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+} // namespace
+
+THTMLPreview::THTMLPreview(TEditorHost& host, std::function<QString()> fileName, QWidget* parent)
+    : QTextBrowser(parent), FHost(host), FFileName(std::move(fileName)) {
+    setObjectName(QStringLiteral("htmPreview"));
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    QFont font = this->font();
+    font.setPointSize(kDefaultPointSize);
+    setFont(font);
+    document()->setDefaultStyleSheet(
+        QStringLiteral("pre, code, tt, kbd, samp { font-family: \"Courier New\", monospace; }"));
+    // The anchor as written in the page; the signal's address is normalised (scheme lower-cased).
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        htmPreviewHotClick(FClickedAnchor.isEmpty() ? link.toString() : FClickedAnchor);
+    });
+}
+
+THTMLPreview::~THTMLPreview() {
+    for (const QString& path : std::as_const(FPendingDeletes))
+        DeletePreviewFile(path.toStdString());
+}
+
+std::vector<std::string> THTMLPreview::RenderedLines(const std::string& documentBytes) const {
+    std::vector<std::string> lines = SplitLines(documentBytes);
+    for (int pass = 0; pass < 3; ++pass)
+        ReplaceTags(lines, FHost.ProjectFile(), FHost.Profile().ConfigFile);
+    return lines;
+}
+
+bool THTMLPreview::ShowPreview(const std::string& documentBytes) {
+    std::string path;
+    try {
+        path = ChoosePreviewFile(FFileName().toStdString());
+        WritePreviewFile(path, RenderedLines(documentBytes));
+    } catch (const EFileError&) {
+        return true; // the Preview page keeps its previous rendering
+    }
+    FHost.RegisterTempFile(path);
+    const QString preview = Q(path);
+    const bool shown = QFileInfo(preview).isFile();
+    if (shown)
+        ShowPreviewFile(preview);
+    viewport()->update();
+    FPendingDeletes << preview;
+    QTimer::singleShot(kPreviewFileLifetimeMs, this, [this, preview] { ExpirePreviewFile(preview); });
+    return shown;
+}
+
+void THTMLPreview::ExpirePreviewFile(const QString& path) {
+    FPendingDeletes.removeOne(path);
+    if (!FPendingDeletes.contains(path))
+        DeletePreviewFile(path.toStdString());
+    emit PreviewFileExpired(path);
+}
+
+void THTMLPreview::actFileBrowseExecute(const std::string& documentBytes) {
+    const std::string path = ChoosePreviewFile(FFileName().toStdString());
+    FPreviewFileName = Q(path);
+    WritePreviewFile(path, RenderedLines(documentBytes));
+    FHost.RegisterTempFile(path);
+    Platform().OpenUrl(QUrl::fromLocalFile(FPreviewFileName));
+}
+
+void THTMLPreview::DeleteBrowseFile() {
+    if (!FPreviewFileName.isEmpty() && !FPendingDeletes.contains(FPreviewFileName))
+        DeletePreviewFile(FPreviewFileName.toStdString());
+}
+
+void THTMLPreview::ShowPreviewFile(const QString& path) {
+    if (path.toUpper().contains(QStringLiteral("HTTP:"))) {
+        Platform().OpenUrl(QUrl(path));
+        return;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        Platform().ShowMessage("Missing " + path + "\n\r" + "For Loading into HTML Viewer");
+        return;
+    }
+    QFile file(path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        Platform().ShowMessage("Unable to open HTMLFile\n\r" + info.fileName());
+        return;
+    }
+    setHtml(DecodeHtml(bytes));
+}
+
+std::string THTMLPreview::ResourcePath(const QUrl& name) const {
+    try {
+        return PreviewImagePath(name.toString().toStdString(), FFileName().toStdString(),
+                                FHost.ProjectFile());
+    } catch (const EFileError&) {
+        return {}; // an unreadable project file: no picture, and the error goes no further
+    }
+}
+
+QImage THTMLPreview::HTMLGetImageX(const QString& address) const {
+    const QString path = Q(ResourcePath(QUrl(address)));
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {};
+    QImageReader reader(path);
+    return reader.read(); // null when the picture cannot be loaded
+}
+
+QVariant THTMLPreview::loadResource(int type, const QUrl& name) {
+    if (type == QTextDocument::ImageResource) {
+        const QImage image = HTMLGetImageX(name.toString());
+        return image.isNull() ? QVariant() : QVariant(image);
+    }
+    if (type == QTextDocument::StyleSheetResource) {
+        const QString path = Q(ResourcePath(name));
+        QFile file(path);
+        if (!path.isEmpty() && QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
+            return DecodeHtml(file.readAll());
+    }
+    return {};
+}
+
+void THTMLPreview::htmPreviewHotClick(const QString& href) {
+    const QString scheme = Q(GetDrivePart(href.toStdString())).toUpper();
+    if (scheme == QStringLiteral("HTTP:") || scheme == QStringLiteral("HTTPS:")) {
+        Platform().OpenUrl(QUrl(href.trimmed())); // blanks around the scheme make no address
+        return;
+    }
+    const QString fileName = FFileName();
+    const QString folder = fileName.isEmpty() ? QString() : Q(DocumentFolder(fileName.toStdString()));
+    ShowPreviewFile(folder + href);
+}
+
+void THTMLPreview::mouseReleaseEvent(QMouseEvent* event) {
+    FClickedAnchor = anchorAt(event->position().toPoint());
+    QTextBrowser::mouseReleaseEvent(event);
+    FClickedAnchor.clear();
+}

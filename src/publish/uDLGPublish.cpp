@@ -1,0 +1,221 @@
+#include "publish/uDLGPublish.h"
+
+#include "platform/uPlatform.h"
+#include "project/uProjectFile.h"
+#include "publish/uPublisher.h"
+#include "storage/uBigIni.h"
+#include "storage/uDateTexts.h"
+#include "storage/uFileIO.h"
+#include "storage/uSysHelpers.h"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+constexpr int kDialogWidth = 560;
+constexpr int kDialogHeight = 470;
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+std::string WithSeparator(const QLineEdit* field) {
+    return AddTrailingBackslash(field->text().toStdString());
+}
+
+} // namespace
+
+TfrmDLGPublish::TfrmDLGPublish(TPublishDialogHost host, QWidget* parent)
+    : QDialog(parent), FHost(std::move(host)) {
+    CreateControls();
+    ReadRoots();
+}
+
+void TfrmDLGPublish::CreateControls() {
+    setObjectName(QStringLiteral("frmDLGPublish"));
+    setWindowTitle(QStringLiteral("Publish Project"));
+    setFixedSize(kDialogWidth, kDialogHeight);
+
+    Label3 = new QLabel(QStringLiteral("Publish Project to Output Directory"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QFont heading = Label3->font();
+    heading.setBold(true);
+    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    Label3->setFont(heading);
+
+    auto folderField = [this](const char* name, const char* buttonName, QToolButton*& button) {
+        auto* field = new QLineEdit(this);
+        field->setObjectName(QLatin1String(name));
+        button = new QToolButton(this);
+        button->setObjectName(QLatin1String(buttonName));
+        button->setIcon(QIcon::fromTheme(QStringLiteral("folder-open")));
+        button->setText(QStringLiteral("..."));
+        button->setToolTip(QStringLiteral("Choose a folder"));
+        return field;
+    };
+    deProj_SourceRoot = folderField("deProj_SourceRoot", "btnSourceRoot", btnSourceRoot);
+    deProj_DestRoot = folderField("deProj_DestRoot", "btnDestRoot", btnDestRoot);
+    auto row = [](QLineEdit* field, QToolButton* button) {
+        auto* layout = new QHBoxLayout;
+        layout->addWidget(field, 1);
+        layout->addWidget(button);
+        return layout;
+    };
+    auto* roots = new QFormLayout;
+    roots->addRow(QStringLiteral("Source Root Path : "), row(deProj_SourceRoot, btnSourceRoot));
+    roots->addRow(QStringLiteral("Destination Root Path : "), row(deProj_DestRoot, btnDestRoot));
+
+    btnPublish =
+        new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Publish"), this);
+    btnPublish->setObjectName(QStringLiteral("btnPublish"));
+    btnPublish->setAutoDefault(false);
+    pbar = new QProgressBar(this);
+    pbar->setObjectName(QStringLiteral("pbar"));
+    pbar->setRange(0, 1);
+    pbar->setValue(0);
+    lbLog = new QListWidget(this);
+    lbLog->setObjectName(QStringLiteral("lbLog"));
+    ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label3);
+    layout->addLayout(roots);
+    auto* publishRow = new QHBoxLayout;
+    publishRow->addWidget(btnPublish);
+    publishRow->addWidget(pbar, 1);
+    layout->addLayout(publishRow);
+    layout->addWidget(lbLog, 1);
+    layout->addWidget(ButtonPanel1);
+
+    connect(btnPublish, &QPushButton::clicked, this, &TfrmDLGPublish::btnPublishClick);
+    connect(ButtonPanel1, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(btnSourceRoot, &QToolButton::clicked, this,
+            [this] { BrowseFolder(deProj_SourceRoot, QStringLiteral("Source Root Path")); });
+    connect(btnDestRoot, &QToolButton::clicked, this,
+            [this] { BrowseFolder(deProj_DestRoot, QStringLiteral("Destination Root Path")); });
+}
+
+void TfrmDLGPublish::ReadRoots() {
+    if (FHost.ProjectFile.empty())
+        return;
+    TBigIniFile ini(FHost.ProjectFile);
+    deProj_SourceRoot->setText(Q(AddTrailingBackslash(ReadSourceRoot(ini, FHost.ProjectFile))));
+    deProj_DestRoot->setText(Q(AddTrailingBackslash(ReadKey(ini, ProjectKeys::DestRoot))));
+}
+
+void TfrmDLGPublish::WriteRoots() {
+    if (FHost.ProjectFile.empty())
+        return;
+    TBigIniFile ini(FHost.ProjectFile);
+    ini.WriteString(ProjectKeys::SourceRoot.Section, ProjectKeys::SourceRoot.Key,
+                    WithSeparator(deProj_SourceRoot));
+    WriteKey(ini, ProjectKeys::DestRoot, WithSeparator(deProj_DestRoot));
+    ini.UpdateFile();
+}
+
+void TfrmDLGPublish::BrowseFolder(QLineEdit* field, const QString& caption) {
+    const QString folder = Platform().SelectDirectory(caption, field->text());
+    if (!folder.isEmpty())
+        field->setText(Q(AddTrailingBackslash(QDir::toNativeSeparators(folder).toStdString())));
+}
+
+void TfrmDLGPublish::WriteLogLine(const QString& line) {
+    lbLog->addItem(line);
+    lbLog->setCurrentRow(lbLog->count() - 1);
+}
+
+void TfrmDLGPublish::ShowProgress(int position, int maximum) {
+    // A list of one entry is complete at its first; a zero range would show a busy bar.
+    pbar->setRange(0, std::max(maximum, 1));
+    pbar->setValue(maximum <= 0 ? 1 : position);
+    QCoreApplication::processEvents();
+}
+
+void TfrmDLGPublish::btnPublishClick() {
+    if (FPublishing)
+        return;
+    if (FHost.ProjectFile.empty()) {
+        Platform().ShowMessage(QString::fromLatin1(TPublisher::NoProjectMessage));
+        return;
+    }
+    deProj_SourceRoot->setText(Q(WithSeparator(deProj_SourceRoot)));
+    deProj_DestRoot->setText(Q(WithSeparator(deProj_DestRoot)));
+
+    TPublishSettings settings;
+    settings.ProjectFile = FHost.ProjectFile;
+    settings.SourceRoot = deProj_SourceRoot->text().toStdString();
+    settings.DestRoot = deProj_DestRoot->text().toStdString();
+    settings.ConfigFile = FHost.ConfigFile;
+    TPublishEvents events;
+    events.Log = [this](const std::string& line) { WriteLogLine(Q(line)); };
+    events.Progress = [this](int position, int maximum) { ShowProgress(position, maximum); };
+    events.SaveProject = FHost.SaveProject;
+
+    // The window stays responsive during a run: no second run inside it, and a close waits.
+    FPublishing = true;
+    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
+                             static_cast<QWidget*>(btnDestRoot)})
+        control->setEnabled(false);
+    const auto endRun = qScopeGuard([this] {
+        FPublishing = false;
+        for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
+                                 static_cast<QWidget*>(btnDestRoot)})
+            control->setEnabled(true);
+        if (FCloseAfterRun)
+            QTimer::singleShot(0, this, &QDialog::reject);
+    });
+    const TPublishResult result = TPublisher(settings, events).Run();
+    if (result.Refused)
+        Platform().ShowMessage(Q(result.Refusal));
+}
+
+void TfrmDLGPublish::CopyLogToHost() {
+    if (!FHost.AddLogLine)
+        return;
+    const QString projectName = QFileInfo(Q(FHost.ProjectFile)).fileName();
+    FHost.AddLogLine("Project (" + projectName + ") - Published @ " + Q(DateTimeText()));
+    FHost.AddLogLine(QStringLiteral("---Publishing Log Follows---"));
+    for (int i = 0; i < lbLog->count(); ++i)
+        FHost.AddLogLine(lbLog->item(i)->text());
+    FHost.AddLogLine(QString(28, QLatin1Char('-')));
+}
+
+void TfrmDLGPublish::done(int result) {
+    if (FPublishing) {
+        FCloseAfterRun = true;
+        return;
+    }
+    if (FClosed) {
+        QDialog::done(result);
+        return;
+    }
+    FClosed = true;
+    // The log is copied and the dialog closes even when the roots cannot be written; the
+    // write's error then goes on to the general error report.
+    std::exception_ptr failure;
+    try {
+        WriteRoots();
+    } catch (const EFileError&) {
+        failure = std::current_exception();
+    }
+    CopyLogToHost();
+    QDialog::done(result);
+    if (failure)
+        std::rethrow_exception(failure);
+}

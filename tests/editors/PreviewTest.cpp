@@ -1,0 +1,268 @@
+#include "editors/uEditorHost.h"
+#include "editors/uFrameHTMLEditor.h"
+#include "editors/uHTMLPreview.h"
+#include "editors/uPreviewFiles.h"
+#include "editors/uSourceEditor.h"
+#include "platform/uScriptedPlatform.h"
+#include "storage/uFileIO.h"
+#include "storage/uSysHelpers.h"
+#include "support/TestFiles.h"
+#include "workbench/uWorkspace.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// The main window as the preview sees it: a project, the settings file, the temp files.
+class TPreviewHost : public TEditorHost {
+public:
+    std::string Project;
+    TProfileRecord ProfileRecord;
+    std::vector<std::string> TempFiles;
+
+    [[nodiscard]] std::string ProjectFile() const override { return Project; }
+    [[nodiscard]] const TProfileRecord& Profile() const override { return ProfileRecord; }
+    [[nodiscard]] bool LogEnabled() const override { return true; }
+    void AddLogLine(const QString& text) override { Q_UNUSED(text); }
+    void RegisterTempFile(const std::string& path) override { TempFiles.push_back(path); }
+};
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+/// A site folder with a page, a linked page and a picture; a project with the tag NAV and a
+/// settings file with the global tag SIGN; a preview of site/index.html.
+class PreviewTest : public ::testing::Test {
+protected:
+    TTestDir Dir;
+    std::string Site = Dir.Path("site") + "/";
+    std::string Page = Dir.Write("site/index.html", "");
+    std::string Logo = Site + "images/logo.png";
+    TScriptedPlatform Script;
+    TScopedPlatform ScopedPlatform{Script};
+    TPreviewHost Host;
+    QString DocumentName = Q(Page);
+    THTMLPreview Preview{Host, [this] { return DocumentName; }};
+
+    static constexpr char Text[] =
+        "<h1>#PROJNAME#</h1>\n<p>#NAV# by #SIGN#</p>\r\n<img src=\"images/logo.png\">";
+
+    PreviewTest() {
+        Dir.Write("site/about.html", "<p>About #PROJNAME#</p>");
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        Dir.Write("site/images/.keep", "");
+        EXPECT_TRUE(picture.save(Q(Logo), "PNG"));
+        Host.Project =
+            Dir.Write("site.Quorvel", "[Header]\nName=Demo\n[Publishing]\nSourceRoot=" + Dir.Path("site") +
+                                          "\n[BrioTags]\nCount=1\n1=NAV\n[NAV_Define]\nCount=1\n1=Home\n");
+        Host.ProfileRecord.ConfigFile = Dir.Write(
+            "Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=SIGN\n[SIGN_GlobalDefine]\nCount=1\n1=Ann\n");
+    }
+
+    [[nodiscard]] QString Shown() const { return Preview.toPlainText().trimmed(); }
+    [[nodiscard]] std::string Standard() const { return Site + "~index.html"; }
+};
+
+} // namespace
+
+TEST_F(PreviewTest, PreviewShowsTheTagsReplacedAndDeletesItsFileHalfASecondLater) {
+    QSignalSpy expired(&Preview, &THTMLPreview::PreviewFileExpired);
+    ASSERT_TRUE(Preview.ShowPreview(Text));
+
+    EXPECT_TRUE(Shown().contains("Demo")) << Shown().toStdString();
+    EXPECT_TRUE(Shown().contains("Home by Ann")) << Shown().toStdString();
+    EXPECT_FALSE(Shown().contains('#'));
+    EXPECT_EQ(ReadBytes(Standard()),
+              "<h1>Demo</h1>\r\n<p>Home\r\n by Ann\r\n</p>\r\n<img src=\"images/logo.png\">\r\n");
+    EXPECT_EQ(Host.TempFiles, std::vector<std::string>{Standard()});
+
+    // The page's image request is answered with the file beside the document.
+    const QVariant image =
+        Preview.document()->resource(QTextDocument::ImageResource, QUrl("images/logo.png"));
+    ASSERT_TRUE(image.canConvert<QImage>());
+    EXPECT_EQ(image.value<QImage>().size(), QSize(4, 3));
+
+    ASSERT_TRUE(expired.wait(5000));
+    EXPECT_FALSE(FileExists(Standard()));
+    EXPECT_TRUE(Shown().contains("Demo")); // the page stays shown
+}
+
+TEST_F(PreviewTest, WithoutAProjectThePlaceholdersStayAsWritten) {
+    Host.Project.clear();
+    ASSERT_TRUE(Preview.ShowPreview("<p>#PROJNAME# #SIGN#</p>"));
+    EXPECT_EQ(Shown(), "#PROJNAME# #SIGN#");
+}
+
+TEST(PreviewImagePathTest, AddressesAreRelativeToTheDocumentOrTheSourceRoot) {
+    TTestDir dir;
+    const std::string withRoot =
+        dir.Write("a.Quorvel", "[Publishing]\nSourceRoot=" + dir.Path("site") + "\n");
+    const std::string withoutRoot = dir.Write("b.Quorvel", "[Header]\nName=B\n");
+    const std::string page = dir.Path("site/index.html");
+    const std::string logo = dir.Path("site/img/logo.png");
+    struct TCase {
+        const char* Address;
+        std::string FileName, Project, Expected;
+    } cases[] = {
+        {"img/logo.png", page, withRoot, logo},
+        {"img/logo.png", page, "", logo},
+        {"img/logo.png", "", withRoot, logo},
+        {"img/logo.png", "", withoutRoot, "img/logo.png"},                // an absent Source Root stays empty
+        {"img/logo.png", "", "", "img/logo.png"},                         // relative to the current folder
+        {"/img/logo.png", page, "", dir.Path("site") + "//img/logo.png"}, // absolute: still behind the folder
+        {"http://example.org/a.png", page, "", dir.Path("site") + "/http://example.org/a.png"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Address) + " in '" + c.FileName + "' with '" + c.Project + "'");
+        EXPECT_EQ(PreviewImagePath(c.Address, c.FileName, c.Project), c.Expected);
+    }
+}
+
+TEST_F(PreviewTest, ImagesThatAreMissingOrNoPicturesGiveNoImage) {
+    Dir.Write("site/images/broken.png", "not a picture");
+    EXPECT_FALSE(Preview.HTMLGetImageX("images/logo.png").isNull());
+    EXPECT_TRUE(Preview.HTMLGetImageX("images/none.png").isNull());
+    EXPECT_TRUE(Preview.HTMLGetImageX("images/broken.png").isNull());
+    DocumentName.clear(); // untitled: from the project's Source Root
+    EXPECT_FALSE(Preview.HTMLGetImageX("images/logo.png").isNull());
+    EXPECT_TRUE(Script.Messages().isEmpty());
+}
+
+TEST_F(PreviewTest, AUsersFileAtThePreviewPathIsNeverOverwrittenOrDeleted) {
+    Dir.Write("site/~index.html", "mine");
+    const std::string alternative = Site + "~index~2.html";
+
+    Preview.actFileBrowseExecute(Text);
+    Preview.actFileBrowseExecute(Text); // the same file again
+    EXPECT_EQ(Preview.PreviewFileName(), Q(alternative));
+    EXPECT_TRUE(ReadBytes(alternative).starts_with("<h1>Demo</h1>\r\n"));
+
+    QSignalSpy expired(&Preview, &THTMLPreview::PreviewFileExpired);
+    ASSERT_TRUE(Preview.ShowPreview("<p>page</p>"));
+    ASSERT_TRUE(expired.wait(5000));
+    EXPECT_FALSE(FileExists(alternative)); // written by the program: deleted
+
+    // A preview file that someone changed after the program wrote it is no longer its own.
+    Preview.actFileBrowseExecute(Text);
+    Dir.Write("site/~index~2.html", "edited by the user");
+    Preview.DeleteBrowseFile();
+    EXPECT_EQ(ReadBytes(alternative), "edited by the user");
+    EXPECT_EQ(ChoosePreviewFile(Page), Site + "~index~3.html");
+    EXPECT_FALSE(DeletePreviewFile(Standard()));
+
+    EXPECT_EQ(ReadBytes(Standard()), "mine");
+    for (const std::string& path : Host.TempFiles)
+        EXPECT_NE(path, Standard());
+}
+
+TEST_F(PreviewTest, PreviewFilePathsBesideTheDocumentOrInTheTemporaryFolder) {
+    EXPECT_EQ(PreviewFilePath(Page), Standard());
+    EXPECT_EQ(PreviewFilePath(""), AddTrailingBackslash(GetTempDir()) + "preview.html");
+    Dir.Write("site/notes", "");
+    Dir.Write("site/~notes", "a file of the user's");
+    EXPECT_EQ(ChoosePreviewFile(Site + "notes"), Site + "~notes~2");
+}
+
+TEST_F(PreviewTest, BrowseWritesTheRenderingAndOpensItInTheBrowser) {
+    Preview.actFileBrowseExecute(Text);
+    Preview.DeleteBrowseFile();
+    Preview.actFileBrowseExecute(Text);
+
+    EXPECT_EQ(Preview.PreviewFileName(), Q(Standard()));
+    EXPECT_EQ(ReadBytes(Standard()),
+              "<h1>Demo</h1>\r\n<p>Home\r\n by Ann\r\n</p>\r\n<img src=\"images/logo.png\">\r\n");
+    const QString url = QUrl::fromLocalFile(Q(Standard())).toString();
+    EXPECT_EQ(Script.OpenedUrls(), QStringList({url, url}));
+    EXPECT_EQ(Host.TempFiles, std::vector<std::string>({Standard(), Standard()}));
+
+    Preview.DeleteBrowseFile(); // the document's save deletes it
+    EXPECT_FALSE(FileExists(Standard()));
+}
+
+TEST_F(PreviewTest, AFileThatCannotBeWrittenOpensNothingAndKeepsThePreviousPage) {
+    ASSERT_TRUE(Preview.ShowPreview("<p>before</p>"));
+    DocumentName = Q(Dir.Path("no such folder/index.html"));
+
+    EXPECT_TRUE(Preview.ShowPreview("<p>after</p>")); // silently: the Preview page stays
+    EXPECT_EQ(Shown(), "before");
+    EXPECT_THROW(Preview.actFileBrowseExecute("<p>after</p>"), EFileError);
+    EXPECT_TRUE(Script.OpenedUrls().isEmpty());
+    EXPECT_EQ(Host.TempFiles.size(), 1u);
+}
+
+TEST_F(PreviewTest, LinksOpenTheBrowserOrShowTheLinkedFileAsSaved) {
+    const QString missing = "\n\rFor Loading into HTML Viewer";
+    Preview.htmPreviewHotClick("HTTP://example.org/");
+    Preview.htmPreviewHotClick("https://example.org/a");
+    Preview.htmPreviewHotClick(" Https://example.org/b");
+    EXPECT_EQ(Script.OpenedUrls(),
+              QStringList({"http://example.org/", "https://example.org/a", "https://example.org/b"}));
+
+    Preview.htmPreviewHotClick("about.html");
+    EXPECT_EQ(Shown(), "About #PROJNAME#"); // as saved, placeholders unreplaced
+
+    Preview.htmPreviewHotClick("#top");
+    Preview.htmPreviewHotClick("mailto:ann@example.org");
+    Preview.ShowPreviewFile(Q(Dir.Path("site/images")));
+    EXPECT_EQ(Script.Messages(), QStringList({"Missing " + Q(Site) + "#top" + missing,
+                                              "Missing " + Q(Site) + "mailto:ann@example.org" + missing,
+                                              "Missing " + Q(Dir.Path("site/images")) + missing}));
+    EXPECT_EQ(Shown(), "About #PROJNAME#");
+}
+
+TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
+    Preview.resize(600, 400);
+    Preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Preview));
+    ASSERT_TRUE(Preview.ShowPreview("<p><a href=\"about.html\">ABOUTLINK</a></p>"));
+
+    QTextCursor cursor = Preview.document()->find("ABOUTLINK");
+    ASSERT_FALSE(cursor.isNull());
+    cursor.setPosition(cursor.selectionStart() + 2);
+    QTest::mouseClick(Preview.viewport(), Qt::LeftButton, {}, Preview.cursorRect(cursor).center());
+
+    QTRY_COMPARE(Shown(), "About #PROJNAME#");
+}
+
+TEST_F(PreviewTest, TheEditorFramesPreviewPageAndBrowse) {
+    Dir.Write("site/index.html", Text);
+    TframeHTMLEditor frame(Host);
+    frame.resize(800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.OpenFile(Q(Page));
+    frame.synEdit->append("\n<p>#PROJNAME# again</p>");
+    const QString editorText = frame.synEdit->text();
+    ASSERT_EQ(frame.pcEditor->tabText(1), "Preview");
+
+    QSignalSpy expired(frame.htmPreview, &THTMLPreview::PreviewFileExpired);
+    frame.pcEditor->setCurrentWidget(frame.tsPreview);
+    EXPECT_FALSE(frame.Panel1->isVisible());
+    const QString shown = frame.htmPreview->toPlainText();
+    EXPECT_TRUE(shown.contains("Home by Ann")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Demo again")) << shown.toStdString(); // the unsaved text is rendered
+    EXPECT_EQ(frame.synEdit->text(), editorText);                     // the editor keeps its placeholders
+    ASSERT_TRUE(expired.wait(5000));
+    EXPECT_FALSE(FileExists(Standard()));
+
+    frame.pcEditor->setCurrentWidget(frame.tsEditor);
+    EXPECT_TRUE(frame.Panel1->isVisible());
+
+    EXPECT_EQ(frame.actFileBrowse->shortcut(), QKeySequence(Qt::Key_F5));
+    frame.actFileBrowse->trigger();
+    EXPECT_EQ(Script.OpenedUrls(), QStringList({QUrl::fromLocalFile(Q(Standard())).toString()}));
+    EXPECT_TRUE(ReadBytes(Standard()).ends_with("<p>Demo again</p>\r\n"));
+    frame.actFileSave->trigger(); // saving deletes the browser's file
+    EXPECT_FALSE(FileExists(Standard()));
+    EXPECT_TRUE(ReadBytes(Page).ends_with("<p>#PROJNAME# again</p>\r\n"));
+}

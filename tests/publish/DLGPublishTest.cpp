@@ -1,0 +1,216 @@
+#include "platform/uScriptedPlatform.h"
+#include "publish/uDLGPublish.h"
+#include "publish/uPublisher.h"
+#include "storage/uBigIni.h"
+#include "support/TestFiles.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kRule28(28, QLatin1Char('-'));
+
+/// A source folder with a page and a picture, a project file listing them and a settings
+/// file; the dialog's host records the saves and the log lines it is given.
+class DLGPublishTest : public ::testing::Test {
+protected:
+    TTestDir Dir;
+    std::string Src = Dir.Path("src") + "/";
+    std::string Out = Dir.Path("out") + "/";
+    std::string Project = Dir.Path("site.Quorvel");
+    std::string Settings = Dir.Write("Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=SIGN\n"
+                                                    "[SIGN_GlobalDefine]\nCount=1\n1=Ann\n");
+    TScriptedPlatform Script;
+    TScopedPlatform ScopedPlatform{Script};
+    int Saves = 0;
+    QStringList HostLog;
+
+    DLGPublishTest() {
+        Dir.Write("src/index.html", "<h1>#PROJNAME#</h1>\n#SIGN#");
+        Dir.Write("src/img/logo.png", "\x89PNG bytes");
+    }
+
+    /// The project: name "Demo", the sections given, the two source files and extra entries.
+    void WriteProject(const std::string& sections, const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> files = {Src + "index.html", Src + "img/logo.png"};
+        files.insert(files.end(), extra.begin(), extra.end());
+        std::string text =
+            "[Header]\nName=Demo\n" + sections + "[Files]\nCount=" + std::to_string(files.size()) + "\n";
+        for (size_t i = 0; i < files.size(); ++i)
+            text += std::to_string(i + 1) + "=" + files[i] + "\n";
+        Dir.Write("site.Quorvel", text);
+    }
+
+    std::unique_ptr<TfrmDLGPublish> NewDialog(std::string project = {}) {
+        TPublishDialogHost host;
+        host.ProjectFile = project.empty() ? Project : project;
+        host.ConfigFile = Settings;
+        host.SaveProject = [this] { ++Saves; };
+        host.AddLogLine = [this](const QString& line) { HostLog << line; };
+        return std::make_unique<TfrmDLGPublish>(std::move(host));
+    }
+
+    [[nodiscard]] static QStringList Lines(const QListWidget* list) {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines;
+    }
+    [[nodiscard]] std::string ProjectValue(const std::string& section, const std::string& key) const {
+        TBigIniFile ini(Project);
+        return ini.ReadString(section, key, "<missing>");
+    }
+};
+
+} // namespace
+
+TEST_F(DLGPublishTest, ShowsTheRootsWithSeparatorsAndWritesThemBackOnClose) {
+    WriteProject("[Publishing]\nDestRoot=" + Dir.Path("out") + "\n"); // no SourceRoot, no separator
+    auto dialog = NewDialog();
+
+    EXPECT_EQ(dialog->windowTitle(), "Publish Project");
+    EXPECT_EQ(dialog->deProj_SourceRoot->text().toStdString(), Dir.Path() + "/"); // the project's folder
+    EXPECT_EQ(dialog->deProj_DestRoot->text().toStdString(), Out);
+    EXPECT_EQ(dialog->ButtonPanel1->buttons().size(), 1);
+
+    dialog->deProj_DestRoot->setText(QString::fromStdString(Dir.Path("elsewhere")));
+    dialog->reject();
+
+    EXPECT_EQ(ProjectValue("Publishing", "SourceRoot"), Dir.Path() + "/");
+    EXPECT_EQ(ProjectValue("Publishing", "DestRoot"), Dir.Path("elsewhere") + "/");
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+    // Closing without a run still copies the header lines and the closing rule.
+    ASSERT_EQ(HostLog.size(), 3);
+    EXPECT_TRUE(HostLog[0].startsWith("Project (site.Quorvel) - Published @ ")) << HostLog[0].toStdString();
+    EXPECT_EQ(HostLog[1], "---Publishing Log Follows---");
+    EXPECT_EQ(HostLog[2], kRule28);
+}
+
+TEST_F(DLGPublishTest, EveryWayOfClosingWritesTheRootsAndCopiesTheLogOnce) {
+    const std::vector<std::pair<const char*, std::function<void(TfrmDLGPublish&)>>> ways = {
+        {"Close button", [](TfrmDLGPublish& d) { d.ButtonPanel1->button(QDialogButtonBox::Close)->click(); }},
+        {"Esc", [](TfrmDLGPublish& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"close box", [](TfrmDLGPublish& d) { d.close(); }},
+    };
+    for (const auto& [name, closeIt] : ways) {
+        SCOPED_TRACE(name);
+        WriteProject("[Publishing]\nSourceRoot=" + Src + "\n");
+        HostLog.clear();
+        auto dialog = NewDialog();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->deProj_DestRoot->setText(QString::fromStdString(Dir.Path("pub")));
+        closeIt(*dialog);
+        QTRY_VERIFY(!dialog->isVisible());
+        EXPECT_EQ(ProjectValue("Publishing", "DestRoot"), Dir.Path("pub") + "/");
+        EXPECT_EQ(HostLog.size(), 3);
+    }
+}
+
+TEST_F(DLGPublishTest, EachPressIsOneRunAndTheLogKeepsEveryRun) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", {Src + "missing.html"});
+    auto dialog = NewDialog();
+
+    dialog->btnPublish->click();
+    dialog->btnPublish->click();
+
+    EXPECT_EQ(ReadBytes(Out + "index.html"), "<h1>Demo</h1>\r\nAnn\r\n\r\n"); // a tag text ends in CR LF
+    EXPECT_EQ(ReadBytes(Out + "img/logo.png"), "\x89PNG bytes");
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "2");
+    EXPECT_EQ(ProjectValue("Publishing", "LastPublishedCount"), "3");
+    EXPECT_EQ(Saves, 2); // SaveOnPublish defaults to on
+
+    const QStringList log = Lines(dialog->lbLog);
+    ASSERT_EQ(log.size(), 2 * (7 + 2 + 3));
+    EXPECT_TRUE(log[0].startsWith("Publishing begins @ "));
+    EXPECT_EQ(log[2], "Source Directory = " + QString::fromStdString(Src));
+    EXPECT_EQ(log[3], "Destination Directory = " + QString::fromStdString(Out));
+    EXPECT_EQ(log[7], QString::fromStdString(Out + "index.html - Created in Output"));
+    EXPECT_EQ(log[8], QString::fromStdString(Out + "img/logo.png - Copied to Output"));
+    EXPECT_EQ(log[11], "3 - Files Processed");
+    EXPECT_TRUE(log[12].startsWith("Publishing begins @ "));
+    EXPECT_EQ(log.last(), "3 - Files Processed");
+    EXPECT_EQ(dialog->lbLog->currentRow(), log.size() - 1);
+    EXPECT_EQ(dialog->pbar->value(), dialog->pbar->maximum());
+    EXPECT_EQ(dialog->pbar->maximum(), 2);
+    EXPECT_TRUE(dialog->btnPublish->isEnabled());
+
+    dialog->reject();
+    ASSERT_EQ(HostLog.size(), 2 + log.size() + 1);
+    EXPECT_EQ(HostLog.mid(2, log.size()), log);
+    EXPECT_EQ(HostLog.last(), kRule28);
+}
+
+TEST_F(DLGPublishTest, ProjectWithoutSaveOnPublishIsNotSaved) {
+    WriteProject("[Options]\nSaveOnPublish=0\n[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    auto dialog = NewDialog();
+    dialog->btnPublishClick();
+    EXPECT_EQ(Saves, 0);
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
+}
+
+TEST_F(DLGPublishTest, RefusedRunsSayWhyAndWriteNothing) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\n");
+    auto dialog = NewDialog();
+    dialog->btnPublishClick(); // no Destination Root
+    TPublishDialogHost none; // no project open
+    TfrmDLGPublish withoutProject(none);
+    withoutProject.btnPublishClick();
+
+    EXPECT_EQ(Script.Messages(), QStringList({QString::fromLatin1(TPublisher::NoDestRootMessage),
+                                              QString::fromLatin1(TPublisher::NoProjectMessage)}));
+    EXPECT_EQ(dialog->lbLog->count(), 0);
+    EXPECT_EQ(Saves, 0);
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+    EXPECT_FALSE(FileExists(Out + "index.html"));
+}
+
+TEST_F(DLGPublishTest, EntriesOutsideTheSourceRootAreSkippedWithALogLine) {
+    const std::string outside = Dir.Write("private/secret.html", "secret");
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", {outside});
+    auto dialog = NewDialog();
+    dialog->btnPublishClick();
+
+    EXPECT_TRUE(Lines(dialog->lbLog)
+                    .contains(QString::fromStdString(outside + " - Outside the Source Root, skipped")));
+    EXPECT_EQ(ReadBytes(outside), "secret");
+    EXPECT_FALSE(FileExists(Out + "secret.html"));
+    EXPECT_FALSE(FileExists(Dir.Path("private/out")));
+}
+
+TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    TPublishDialogHost host;
+    host.ProjectFile = Project;
+    host.ConfigFile = Settings;
+    host.AddLogLine = [this](const QString& line) { HostLog << line; };
+    TfrmDLGPublish* dialogPointer = nullptr;
+    bool disabledInRun = false;
+    host.SaveProject = [&] { // called inside the run, before the first file
+        ++Saves;
+        disabledInRun = dialogPointer->Publishing() && !dialogPointer->btnPublish->isEnabled();
+        dialogPointer->btnPublishClick(); // a second press inside the run does nothing
+        dialogPointer->reject();          // nor does a close until the run has ended
+    };
+    TfrmDLGPublish dialog(host);
+    dialogPointer = &dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    dialog.btnPublish->click();
+    EXPECT_TRUE(disabledInRun);
+    EXPECT_EQ(Saves, 1);
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
+    QTRY_VERIFY(!dialog.isVisible());
+    EXPECT_TRUE(dialog.btnPublish->isEnabled());
+    ASSERT_FALSE(HostLog.isEmpty());
+    EXPECT_EQ(HostLog[HostLog.size() - 2], "2 - Files Processed"); // the whole run was copied
+}
