@@ -59,7 +59,9 @@ TframeImageViewer::TframeImageViewer(TEditorHost& host, QWidget* parent)
     stDimensions->setAlignment(Qt::AlignCenter);
     stDimensions->setFrameStyle(QFrame::Box | QFrame::Plain);
     stDimensions->setAutoFillBackground(true);
-    stDimensions->setPalette(QApplication::palette(stDimensions));
+    QPalette plain = QApplication::palette(stDimensions);
+    plain.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    stDimensions->setPalette(plain);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

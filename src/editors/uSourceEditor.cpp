@@ -32,7 +32,8 @@ QFont TSourceEditor::EditorFont() {
     font.setFamilies({QStringLiteral("Courier New"), font.family()});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    font.setPixelSize(13);
+    // Scintilla takes sizes in points: 10 points are the 13 pixels of a 96 dpi screen.
+    font.setPointSize(10);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }

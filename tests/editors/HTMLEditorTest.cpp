@@ -235,6 +235,9 @@ TEST_F(HTMLEditorTest, ChangeBarMarksUnsavedThenSavedLines) {
 TEST_F(HTMLEditorTest, EditorSetUp) {
     TSourceEditor& editor = *Frame.synEdit;
     EXPECT_TRUE(editor.font().fixedPitch());
+    for (const long style :
+         {0L, 1L, long(QsciScintillaBase::STYLE_DEFAULT), long(QsciScintillaBase::STYLE_LINENUMBER)})
+        EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style), 10) << style;
     EXPECT_EQ(editor.marginWidth(TSourceEditor::BookmarkMargin), 24);
     EXPECT_EQ(editor.marginType(TSourceEditor::LineNumberMargin), QsciScintilla::NumberMargin);
     EXPECT_GT(editor.marginWidth(TSourceEditor::LineNumberMargin), 0);

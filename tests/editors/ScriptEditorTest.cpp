@@ -51,6 +51,7 @@ TEST_F(ScriptEditorTest, ExtensionChoosesTheColouring) {
                                                QsciScintillaBase::STYLE_BRACELIGHT),
                   1)
             << c.Name;
+        EXPECT_EQ(Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, 3L), 10) << c.Name;
     }
     EXPECT_EQ(Frame.synEdit->lexer(), nullptr);
 }
