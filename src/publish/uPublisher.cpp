@@ -9,11 +9,14 @@
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
-#include "workbench/uWorkspace.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -23,13 +26,49 @@ std::filesystem::path NativePath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// What one status query tells of a path: whether a file is there, and which file it is.
+struct TFileId {
+    bool Exists = false;
+    bool IsFile = false;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+};
+
+TFileId FileIdOf(const std::string& path) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return {};
+    return {true, S_ISREG(info.st_mode), uint64_t(info.st_dev), uint64_t(info.st_ino)};
+#else
+    const QFileInfo info(QString::fromStdString(path));
+    return {info.exists(), info.isFile(), 0, 0};
+#endif
+}
+
 // The two paths name one file: spelled alike (in any letter case), or linked.
-bool IsSameFile(const std::string& a, const std::string& b) {
+bool IsSameFile(const std::string& a, const TFileId& aId, const std::string& b, const TFileId& bId) {
     if (QDir::cleanPath(QString::fromStdString(a))
             .compare(QDir::cleanPath(QString::fromStdString(b)), Qt::CaseInsensitive) == 0)
         return true;
+    if (!aId.Exists || !bId.Exists)
+        return false;
+    if (aId.Inode != 0)
+        return aId.Device == bId.Device && aId.Inode == bId.Inode;
     std::error_code error;
     return std::filesystem::equivalent(NativePath(a), NativePath(b), error);
+}
+
+// A byte-for-byte copy that keeps the source's modification time.
+void CopyPublishedFile(const std::string& source, const std::string& target) {
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(NativePath(source), error);
+    if (error)
+        throw EFileError(source + ": " + error.message());
+    SaveFileAtomically(target, ReadFileBytes(source), ESaveMode::Replaceable);
+    std::filesystem::last_write_time(NativePath(target), modified, error);
+    if (error)
+        throw EFileError(target + ": " + error.message());
 }
 
 std::string JoinedList(const std::vector<std::string>& items) {
@@ -58,6 +97,10 @@ TPublishResult TPublisher::Run() {
     }
     FSettings.SourceRoot = AddTrailingBackslash(FSettings.SourceRoot);
     FSettings.DestRoot = AddTrailingBackslash(FSettings.DestRoot);
+    FSourcePrefix = QDir::cleanPath(QString::fromStdString(FSettings.SourceRoot));
+    if (!FSourcePrefix.isEmpty() && !FSourcePrefix.endsWith(u'/'))
+        FSourcePrefix += u'/';
+    FMadeFolders.clear();
 
     // Options and file list as the file stands before the project is saved.
     TOptions options;
@@ -97,9 +140,9 @@ TPublishResult TPublisher::Run() {
     return result;
 }
 
-void TPublisher::PublishEntry(const std::string& entry, const TOptions& options,
-                              TPublishResult& result) const {
-    if (entry.empty() || !IsExistingFile(entry)) {
+void TPublisher::PublishEntry(const std::string& entry, const TOptions& options, TPublishResult& result) {
+    const TFileId source = FileIdOf(entry);
+    if (!source.IsFile) {
         ++result.Missing;
         if (FSettings.DryRun)
             WriteLog(entry + " - Missing, skipped");
@@ -111,19 +154,20 @@ void TPublisher::PublishEntry(const std::string& entry, const TOptions& options,
         WriteLog(entry + " - Outside the Source Root, skipped");
         return;
     }
-    if (IsSameFile(entry, destination)) {
+    const TFileId target = FileIdOf(destination);
+    if (IsSameFile(entry, source, destination, target)) {
         ++result.Outside;
         WriteLog(entry + " - Destination is the source itself, skipped");
         return;
     }
     if (IsTextFileKind(FileKindOf(entry).Kind))
-        PublishTextFile(entry, destination, options, result);
+        PublishTextFile(entry, destination, target.IsFile, options, result);
     else
-        PublishCopiedFile(entry, destination, options, result);
+        PublishCopiedFile(entry, destination, target.IsFile, options, result);
 }
 
-void TPublisher::PublishTextFile(const std::string& entry, const std::string& destination,
-                                 const TOptions& options, TPublishResult& result) const {
+void TPublisher::PublishTextFile(const std::string& entry, const std::string& destination, bool exists,
+                                 const TOptions& options, TPublishResult& result) {
     std::vector<std::string> lines = SplitLines(ReadFileBytes(entry));
     if (options.BrioTag) {
         for (int pass = 0; pass < 3; ++pass)
@@ -135,7 +179,7 @@ void TPublisher::PublishTextFile(const std::string& entry, const std::string& de
                 FEvents.Warning(entry + " - Unknown placeholders: " + JoinedList(unknown));
         }
     }
-    if (SkippedByOptions(destination, options, result))
+    if (SkippedByOptions(destination, exists, options, result))
         return;
     if (FSettings.DryRun) {
         ++result.Created;
@@ -143,7 +187,7 @@ void TPublisher::PublishTextFile(const std::string& entry, const std::string& de
         return;
     }
     try {
-        SaveFileAtomically(destination, JoinLinesCrLf(lines));
+        SaveFileAtomically(destination, JoinLinesCrLf(lines), ESaveMode::Replaceable);
     } catch (const EFileError&) {
         ++result.Failed;
         WriteLog(destination + " - Not Created in Output due to error");
@@ -153,9 +197,9 @@ void TPublisher::PublishTextFile(const std::string& entry, const std::string& de
     WriteLog(destination + " - Created in Output");
 }
 
-void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& destination,
-                                   const TOptions& options, TPublishResult& result) const {
-    if (SkippedByOptions(destination, options, result))
+void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& destination, bool exists,
+                                   const TOptions& options, TPublishResult& result) {
+    if (SkippedByOptions(destination, exists, options, result))
         return;
     if (FSettings.DryRun) {
         ++result.Copied;
@@ -163,7 +207,7 @@ void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& 
         return;
     }
     try {
-        CopyFileKeepingTime(entry, destination);
+        CopyPublishedFile(entry, destination);
     } catch (const EFileError&) {
         ++result.Failed;
         WriteLog(destination + " - Not copied to Output due to error");
@@ -174,11 +218,14 @@ void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& 
 }
 
 // Creates the destination's folder when the project asks for it, then applies Overwrite.
-bool TPublisher::SkippedByOptions(const std::string& destination, const TOptions& options,
-                                  TPublishResult& result) const {
-    if (options.DuplicateDirs && !FSettings.DryRun)
-        QDir().mkpath(QFileInfo(QString::fromStdString(destination)).absolutePath());
-    if (!options.Overwrite && IsExistingFile(destination)) {
+bool TPublisher::SkippedByOptions(const std::string& destination, bool exists, const TOptions& options,
+                                  TPublishResult& result) {
+    if (options.DuplicateDirs && !FSettings.DryRun) {
+        const QString folder = QFileInfo(QString::fromStdString(destination)).absolutePath();
+        if (!FMadeFolders.contains(folder) && QDir().mkpath(folder))
+            FMadeFolders.insert(folder);
+    }
+    if (!options.Overwrite && exists) {
         ++result.SkippedByOptions;
         WriteLog(destination + " - Exists in output skipping due to options");
         return true;
@@ -189,15 +236,12 @@ bool TPublisher::SkippedByOptions(const std::string& destination, const TOptions
 // Only an entry under the Source Root (whole folder names, any letter case, after "." and
 // ".." are resolved in both) is mapped: its leading Source Root becomes the Destination Root.
 std::string TPublisher::DestinationOf(const std::string& entry) const {
-    QString root = QDir::cleanPath(QString::fromStdString(FSettings.SourceRoot));
-    if (root.isEmpty())
+    if (FSourcePrefix.isEmpty())
         return {};
-    if (!root.endsWith(u'/'))
-        root += u'/';
     const QString path = QDir::cleanPath(QString::fromStdString(entry));
-    if (path.size() <= root.size() || !path.startsWith(root, Qt::CaseInsensitive))
+    if (path.size() <= FSourcePrefix.size() || !path.startsWith(FSourcePrefix, Qt::CaseInsensitive))
         return {};
-    return FSettings.DestRoot + QDir::toNativeSeparators(path.mid(root.size())).toStdString();
+    return FSettings.DestRoot + QDir::toNativeSeparators(path.mid(FSourcePrefix.size())).toStdString();
 }
 
 void TPublisher::WriteStatistics(int fileCount) const {

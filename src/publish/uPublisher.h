@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -59,16 +61,18 @@ private:
     };
 
     void WriteLog(const std::string& line) const;
-    void PublishEntry(const std::string& entry, const TOptions& options, TPublishResult& result) const;
-    void PublishTextFile(const std::string& entry, const std::string& destination, const TOptions& options,
-                         TPublishResult& result) const;
-    void PublishCopiedFile(const std::string& entry, const std::string& destination, const TOptions& options,
-                           TPublishResult& result) const;
-    [[nodiscard]] bool SkippedByOptions(const std::string& destination, const TOptions& options,
-                                        TPublishResult& result) const;
+    void PublishEntry(const std::string& entry, const TOptions& options, TPublishResult& result);
+    void PublishTextFile(const std::string& entry, const std::string& destination, bool exists,
+                         const TOptions& options, TPublishResult& result);
+    void PublishCopiedFile(const std::string& entry, const std::string& destination, bool exists,
+                           const TOptions& options, TPublishResult& result);
+    [[nodiscard]] bool SkippedByOptions(const std::string& destination, bool exists, const TOptions& options,
+                                        TPublishResult& result);
     [[nodiscard]] std::string DestinationOf(const std::string& entry) const; // "" outside the Source Root
     void WriteStatistics(int fileCount) const;
 
     TPublishSettings FSettings;
     TPublishEvents FEvents;
+    QString FSourcePrefix;      // the cleaned Source Root ending in '/'
+    QSet<QString> FMadeFolders; // destination folders this run has made
 };

@@ -9,32 +9,56 @@
 #include <mutex>
 #include <unordered_set>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
-// A file system may show a change only at its clock's next tick (two seconds on some);
-// a stamp is trusted once the file's last change is older than that.
-constexpr qint64 kTrustAfterMs = 3000;
+// A file system shows a change only at its clock's next tick, so a stamp is trusted once the
+// file's last change is older than a tick: times with fractions of a second come from a fine
+// clock (a few milliseconds at most), whole seconds may come from one of two seconds.
+constexpr int64_t kFineTickMarginMs = 100;
+constexpr int64_t kCoarseTickMarginMs = 3000;
 constexpr size_t kMaxEntriesPerKind = 8;
 
 struct TFileStamp {
     bool Exists = false;
-    qint64 Size = 0;
-    qint64 ModifiedMs = 0;
-    qint64 ChangedMs = 0;
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0;
+    int64_t ChangedNs = 0;
+    uint64_t Identity = 0; // the file's inode where the system has one
     bool operator==(const TFileStamp&) const = default;
 };
 
+constexpr int64_t kNsPerMs = 1000000;
+
+// One system call: the stamp is taken for every call of ReplaceTags.
 TFileStamp StampOf(const std::string& path) {
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return {true, int64_t(info.st_size), int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec, uint64_t(info.st_ino)};
+#else
     const QFileInfo info(QString::fromStdString(path));
     if (!info.isFile())
         return {};
-    return {true, info.size(), info.lastModified().toMSecsSinceEpoch(),
-            info.metadataChangeTime().toMSecsSinceEpoch()};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch() * kNsPerMs,
+            info.metadataChangeTime().toMSecsSinceEpoch() * kNsPerMs, 0};
+#endif
 }
 
-bool IsOldEnough(const TFileStamp& stamp) {
-    const qint64 limit = QDateTime::currentMSecsSinceEpoch() - kTrustAfterMs;
-    return !stamp.Exists || (stamp.ModifiedMs < limit && stamp.ChangedMs < limit);
+// stampTimeMs: the clock just before the stamp was taken.
+bool IsOldEnough(const TFileStamp& stamp, int64_t stampTimeMs) {
+    if (!stamp.Exists)
+        return true;
+    constexpr int64_t kNsPerSecond = 1000 * kNsPerMs;
+    const bool fine = stamp.ModifiedNs % kNsPerSecond != 0 || stamp.ChangedNs % kNsPerSecond != 0;
+    const int64_t margin = fine ? kFineTickMarginMs : kCoarseTickMarginMs;
+    const int64_t limit = (stampTimeMs - margin) * kNsPerMs;
+    return stamp.ModifiedNs < limit && stamp.ChangedNs < limit;
 }
 
 struct TEntry {
@@ -108,6 +132,7 @@ void EvictOldest(TEntries& entries) {
 std::shared_ptr<const void> Lookup(TEntries& entries, const std::string& path,
                                    std::shared_ptr<const void> (*parse)(const std::string&)) {
     const std::lock_guard lock(CacheMutex);
+    const int64_t stampTimeMs = QDateTime::currentMSecsSinceEpoch();
     const TFileStamp stamp = StampOf(path);
     TEntry& entry = entries[path];
     entry.LastUse = ++UseCounter;
@@ -122,7 +147,7 @@ std::shared_ptr<const void> Lookup(TEntries& entries, const std::string& path,
         entry.Bytes = std::move(bytes);
     }
     entry.Stamp = stamp;
-    entry.Trusted = IsOldEnough(stamp);
+    entry.Trusted = IsOldEnough(stamp, stampTimeMs);
     std::shared_ptr<const void> data = entry.Data;
     EvictOldest(entries);
     return data;

@@ -94,7 +94,7 @@ void ReduceDoubleHashes(std::string& text) {
 
 bool HasLineBreak(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
-        if (line.find_first_of("\r\n") != std::string::npos)
+        if (line.find('\r') != std::string::npos || line.find('\n') != std::string::npos)
             return true;
     return false;
 }

@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -32,6 +35,52 @@ void SaveFileAtomically(const std::string& path, const std::string& bytes) {
     }
     if (!file.commit())
         Fail(path, file.errorString());
+}
+
+namespace {
+
+// A temporary file beside the target, written and closed, then renamed over the target.
+void SaveReplaceable(const std::string& path, const std::string& bytes) {
+    const QFileInfo target(ToQString(path));
+    if (target.isDir())
+        Fail(path, "Is a directory");
+    QFile temp;
+    for (int attempt = 0;; ++attempt) {
+        temp.setFileName(target.absolutePath() + "/." + target.fileName() + "." +
+                         QString::number(QRandomGenerator::global()->generate64(), 36) + ".tmp");
+        // Created as any new file is, so the process's file creation mask applies.
+        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            break;
+        if (!temp.exists() || attempt == 8)
+            Fail(path, temp.errorString());
+    }
+    const auto discard = [&temp, &path](const QString& reason) {
+        temp.close();
+        temp.remove();
+        Fail(path, reason);
+    };
+    if (temp.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !temp.flush())
+        discard(temp.errorString());
+    if (target.exists() && !target.isSymLink() && !temp.setPermissions(target.permissions()))
+        discard(temp.errorString());
+    temp.close();
+    if (temp.error() != QFileDevice::NoError)
+        discard(temp.errorString());
+    std::error_code error;
+    const std::string tempName = temp.fileName().toStdString();
+    std::filesystem::rename(std::filesystem::path(std::u8string(tempName.begin(), tempName.end())),
+                            std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+    if (error)
+        discard(QString::fromStdString(error.message()));
+}
+
+} // namespace
+
+void SaveFileAtomically(const std::string& path, const std::string& bytes, ESaveMode mode) {
+    if (mode == ESaveMode::Durable)
+        SaveFileAtomically(path, bytes);
+    else
+        SaveReplaceable(path, bytes);
 }
 
 std::string ReadFileBytes(const std::string& path) {

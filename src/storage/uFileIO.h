@@ -14,6 +14,14 @@ public:
 /// left exactly as it was and EFileError is thrown.
 void SaveFileAtomically(const std::string& path, const std::string& bytes);
 
+/// How SaveFileAtomically finishes. Durable waits until the bytes are on the disk before the
+/// rename. Replaceable skips that wait, for output that can be made again (published files):
+/// a failed write still leaves the target as it was, but a power cut may lose the new bytes.
+enum class ESaveMode { Durable, Replaceable };
+/// SaveFileAtomically in the given mode; in both an existing target keeps its permissions and
+/// Replaceable writes a new file in place of a symbolic link rather than through it.
+void SaveFileAtomically(const std::string& path, const std::string& bytes, ESaveMode mode);
+
 /// The whole content of a file. Throws EFileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 

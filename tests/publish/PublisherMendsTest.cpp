@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 
 #ifdef __linux__
@@ -52,6 +53,27 @@ TEST_F(PublisherMendsTest, AnEntryThatWouldBeItsOwnDestinationIsLeftAsItIs) {
     }
     EXPECT_EQ(ReadBytes(page), "line\n");
     EXPECT_EQ(ReadBytes(image), "png");
+}
+
+// A link in the output folder is replaced, not written through: the file it names may lie
+// outside the Destination Root. An existing output file keeps its permissions.
+TEST_F(PublisherMendsTest, OutputReplacesLinksAndKeepsPermissions) {
+    const std::string victim = Dir.Write("victim.html", "not to be touched");
+    Dir.Write("out/kept.png", "old");
+    const QString kept = QString::fromStdString(Out + "kept.png");
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(kept, mode));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(victim), QString::fromStdString(Out + "link.html")));
+    WriteProject({Dir.Write("src/link.html", "new"), Dir.Write("src/kept.png", "new")});
+
+    Publish();
+
+    EXPECT_EQ(ReadBytes(victim), "not to be touched");
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(Out + "link.html")).isSymLink());
+    EXPECT_EQ(ReadBytes(Out + "link.html"), "new\r\n");
+    EXPECT_EQ(ReadBytes(Out + "kept.png"), "new");
+    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    EXPECT_EQ(QFile::permissions(kept) & ~userBits, mode);
 }
 
 TEST_F(PublisherMendsTest, NoDestinationRootRefusesAndWritesNothing) {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -122,30 +123,36 @@ TEST_F(TagsTest, MissingFilesReadAsEmpty) {
     EXPECT_EQ(lines, (TLines{"[][#SIGN#]"}));
 }
 
-// Each call sees the files as they are now, even when a change keeps the size and the
-// modification time, or comes within the same clock tick.
-TEST_F(TagsTest, ChangesToTheFilesAreSeenAtOnce) {
-    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
-    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
-    for (const std::string& path : {Project, Settings}) {
-        QFile file(QString::fromStdString(path));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
-    }
-    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
+void SetModified(const std::string& path, const QDateTime& time) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(time, QFileDevice::FileModificationTime));
+}
 
+// Each call sees the files as they are now, even when a change keeps the size, the
+// modification time and the file itself, whether it comes at once or after a pause.
+TEST_F(TagsTest, ChangesToTheFilesAreSeenAtOnce) {
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
     std::string project = kProject;
-    project.replace(project.find("Demo Site"), 9, "Demo Test");
     std::string settings = kSettings;
-    settings.replace(settings.find("Ann B."), 6, "Bea C.");
-    Dir.Write("site/site.Quorvel", project);
-    Dir.Write("Quorvel.cfg", settings);
-    for (const std::string& path : {Project, Settings}) {
-        QFile file(QString::fromStdString(path));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(past, QFileDevice::FileModificationTime));
-    }
+    const auto rewrite = [&](const char* name, const char* sign) {
+        project.replace(project.find("Name=") + 5, 9, name);
+        const std::string signAt = "[SIGN_GlobalDefine]\nCount=1\n1=";
+        settings.replace(settings.find(signAt) + signAt.size(), 6, sign);
+        Dir.Write("site/site.Quorvel", project); // in place: the same file, the same size
+        Dir.Write("Quorvel.cfg", settings);
+        SetModified(Project, past);
+        SetModified(Settings, past);
+    };
+    rewrite("Demo Site", "Ann B.");
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
+    rewrite("Demo Test", "Bea C.");
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Test/Bea C.", ""}));
+
+    // Once the files' clock has moved on, the parse is reused until the next change.
+    QThread::msleep(300);
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Test/Bea C.", ""}));
+    rewrite("Demo Last", "Cid D.");
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Last/Cid D.", ""}));
 }
 
 TEST_F(TagsTest, TokenListOffersTokensThenProjectThenGlobalTags) {
