@@ -1,0 +1,212 @@
+#include "workbench/uMain.h"
+
+#include "dialogs/uAsk.h"
+#include "platform/uPlatform.h"
+#include "project/uFileKinds.h"
+#include "storage/uDateTexts.h"
+#include "storage/uSysHelpers.h"
+#include "workbench/uEditorFrames.h"
+#include "workbench/uHelpViewer.h"
+#include "workbench/uLogPanel.h"
+#include "workbench/uMainActions.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+QString FileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TMainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent), FOptions(std::move(options)) {
+    if (!FOptions.FrameFactory)
+        FOptions.FrameFactory = &CreateEditorFrame;
+    FProgramDir = FOptions.ProgramDir.empty() ? ProgramDir() : AddTrailingBackslash(FOptions.ProgramDir);
+    CreateControls();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate() {
+    FTempFiles = TTempFiles();
+    const std::string defaultsDir = AddTrailingBackslash(FProgramDir + "Defaults");
+    ShowHelpPage(QString::fromStdString(FProgramDir + "Help/welcome.html"));
+    FProfile = FOptions.Profile ? *FOptions.Profile : DeriveProfile();
+    try {
+        CreateWorkspace(FProfile, defaultsDir);
+    } catch (const EFileError& error) {
+        Platform().ShowMessage("Unable to create the workspace folders of Quorvel.\n\r" +
+                               QString::fromUtf8(error.what()) +
+                               "\n\rTemplates, snippets and recent projects will not be kept.");
+    }
+    FirstShow = true;
+    tmrUpdateTimer();
+    tmrUpdate->start();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmMain::FormShow() {
+    if (FirstShow) {
+        FirstShow = false;
+        if (!FOptions.Arguments.isEmpty()) {
+            nbMain->setCurrentWidget(pgMain);
+            const QString argument = FOptions.Arguments.first();
+            if (ExtensionKey(argument.toStdString()) == ".QUORVEL")
+                LoadProject(argument.toStdString());
+            else
+                OpenDocument(argument);
+        }
+        pcTools->setCurrentWidget(tsProject);
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    // Ignored until every save asked for has happened: a failed or cancelled save, or an
+    // error escaping to the general error report, leaves the window open as it was.
+    event->ignore();
+    if (FormClose()) {
+        tmrUpdate->stop();
+        event->accept();
+    }
+}
+
+bool TfrmMain::FormClose() {
+    if (!AskSaveAll())
+        return false;
+    FTempFiles.DeleteTempFiles();
+    return true;
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    QStringList files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    FormDropFiles(files);
+}
+
+void TfrmMain::FormDropFiles(const QStringList& files) {
+    if (FProjectFile.empty()) {
+        Platform().ShowMessage(QStringLiteral("Please create a project first!"));
+        return;
+    }
+    for (const QString& file : files)
+        AddFileToProject(file.toStdString());
+}
+
+void TfrmMain::AddLogLine(const QString& text) {
+    if (FLogEnabled)
+        pnlOutput->AppendLine(QString::fromStdString(DateTimeText()) + QStringLiteral(" - ") + text);
+    UpdateLogPanel();
+}
+
+QAction* TfrmMain::Command(const QString& name) const {
+    for (QAction* action : Actions->All())
+        if (action->objectName() == name)
+            return action;
+    return nullptr;
+}
+
+void TfrmMain::UpdateLogPanel() {
+    pnlOutput->setVisible(FLogEnabled);
+}
+
+void TfrmMain::actToolsClearLogExecute() {
+    if (AskQuestion(QStringLiteral("Clear Log?\n\rThis action saves the project")) != mrYes)
+        return;
+    lbReport->clear();
+    SaveProject(FProjectFile);
+}
+
+void TfrmMain::tmrUpdateTimer() {
+    QString caption;
+    QString title;
+    if (!FProjectFile.empty()) {
+        const QString name = FileNameOf(FProjectFile);
+        caption = "[" + name + (ProjectModified ? "] : Modified : " : "] : ");
+        title = name;
+    } else {
+        caption = QStringLiteral("[Untitled] : ");
+        title = QStringLiteral("Quorvel");
+    }
+    setWindowTitle(caption + QStringLiteral(" .:Quorvel:."));
+    setWindowIconText(title);
+    pcMDI->setVisible(pcMDI->count() > 0);
+}
+
+QString TfrmMain::TaskBarTitle() const {
+    return windowIconText();
+}
+
+void TfrmMain::OpenDocument(const QString& path) {
+    pcMDI->OpenDocument(path);
+}
+
+void TfrmMain::actFileNewExecute() {
+    pcMDI->actFileNewExecute(QString::fromStdString(FProfile.TemplatesDir + "Blank.html"));
+}
+
+void TfrmMain::ShowHelpPage(const QString& path) {
+    htmWelcome->ShowHelpPage(path);
+}
+
+void TfrmMain::htmWelcomeHotClick(const QString& target) {
+    if (target.toUpper().contains(QStringLiteral("HTTP:"))) {
+        Platform().OpenUrl(QUrl(target));
+        return;
+    }
+    QString path = target;
+    if (!path.contains(QLatin1Char('/')) && !path.contains(QLatin1Char('\\')))
+        path = QString::fromStdString(FProgramDir) + QStringLiteral("Help/") + path;
+    if (QFileInfo(path).isFile())
+        ShowHelpPage(path);
+    else
+        Platform().ShowMessage("File Missing\n\r" + path);
+}
+
+void TfrmMain::actHelpContentsExecute() {
+    nbMain->setCurrentWidget(pgIntro);
+    ShowHelpPage(QString::fromStdString(FProgramDir + "Help/Welcome.html"));
+}
+
+void TfrmMain::popMRUPopup() {
+    popMRU->clear();
+    for (const std::string& path : ReadRecentProjects(FProfile.ConfigFile)) {
+        QAction* item = popMRU->addAction(FileNameOf(path));
+        item->setToolTip(QString::fromStdString(path));
+        item->setStatusTip(QString::fromStdString(path));
+        connect(item, &QAction::triggered, this, [this, path] { mnuMRUItemClick(path); });
+    }
+}
+
+void TfrmMain::mnuMRUItemClick(const std::string& path) {
+    // Loading closes every tab without a question: offer the saves first, as Open does.
+    if (!AskSaveAll())
+        return;
+    LoadProject(path);
+}

@@ -1,0 +1,78 @@
+#include "workbench/uMainActions.h"
+
+#include <QAction>
+#include <QIcon>
+
+TMainActions::TMainActions(QObject* parent) : QObject(parent) {
+    actFileNew = Make("actFileNew", "New File", "Ctrl+N", "[CTRL+N] - Create a new file", "document-new");
+    actFIleOpen = Make("actFIleOpen", "Open", "Ctrl+O",
+                       "[CTRL+O] - Opens a file from disk that is not part of the project", "document-open");
+    actFileSave =
+        Make("actFileSave", "Save", "Ctrl+S",
+             "[CTRL+S] - Save's the current editor tab to disk, but not for images.", "document-save");
+    actFileSaveAs =
+        Make("actFileSaveAs", "Save As", "F12",
+             "[F12] - Save the file to a filename other than the current filename, for editable types",
+             "document-save-as");
+    actFileExit =
+        Make("actFileExit", "Exit", "Alt+F4",
+             "[Alt+F4] - Exit's the application, if modified you'll be asked to save modified files/project",
+             "application-exit");
+    actFileClose = Make("actFileClose", "Close File", "Ctrl+F4", "[CTRL+F4] - Closes the current editor tab",
+                        "document-close");
+    actProjOpen =
+        Make("actProjOpen", "Open", "Shift+Ctrl+O",
+             "[SHIFT+CTRL+O] - Open's a previously created project from the computer", "project-open");
+    actProjSave = Make("actProjSave", "Save", "Shift+Ctrl+S", "[SHIFT+CTRL+S] - Saves the current project",
+                       "document-save-all");
+    actProjClose = Make("actProjClose", "Close", "Shift+Ctrl+F4",
+                        "[SHIFT+CTRL+F4] - Closes currently open project", "project-development-close");
+    actProjNewSource = Make("actProjNewSource", "New Source File", "Ctrl+F5",
+                            "[CTRL+F5] - Creates blank HTML File in new tab", "text-html");
+    actHelpContents = Make("actHelpContents", "Contents", "F1",
+                           "[F1] - Displays help index file on the welcome screen", "help-contents");
+    actFileSettings = Make("actFileSettings", "Settings", "F10",
+                           "[F10] - Displays the application settings dialog", "configure");
+    actFileSettings->setVisible(false);
+    actFileSaveAll = Make("actFileSaveAll", "Save All", "Ctrl+Alt+S",
+                          "[CTRL+ALT+S] - Saves all currently open editable files", "document-save-all");
+    // Shift+Ctrl+F4 belongs to Close (project) too; Qt fires no shortcut that two actions
+    // share, so the key stays with Close and Close All is reached through its buttons.
+    actFileCloseAll = Make("actFileCloseAll", "Close All", "",
+                           "[SHIFT+CTRL+F4] - Closes all currently open editing tabs", "tab-close-other");
+    actProjNewScriptFile =
+        Make("actProjNewScriptFile", "New Script File", "Shift+Ctrl+Alt+N",
+             "[Shift+Ctrl+Alt+N] - Create's new blank script file in a new editing tab", "text-x-script");
+    actProjAdd = Make("actProjAdd", "Add", "Shift+Ctrl+A",
+                      "[SHIFT+CTRL+A] - Add file to project by selecting from disk", "list-add");
+    actProjDel = Make("actProjDel", "Delete", "Ctrl+Del",
+                      "[CTRL+DEL] - Delete currently selected file on the project tree", "list-remove");
+    actProjEdit = Make("actProjEdit", "Edit", "Shift+Ctrl+E",
+                       "[SHIFT+CTRL+E] - Edits the currently selected file on project tree", "document-edit");
+    actProjRemoveDuplicates = Make("actProjRemoveDuplicates", "Remove Duplicates", "Shift+F10",
+                                   "[SHIFT+F10] - Remove duplicated files from project", "edit-copy");
+    actProjRemoveMissing =
+        Make("actProjRemoveMissing", "Remove Missing", "Shift+Ctrl+F10",
+             "[SHIFT+CTRL+F10] - Removes any files from the project if they aren't found on the disk",
+             "edit-delete");
+    actToolsClearLog = Make("actToolsClearLog", "Clear Log", "", "", "edit-clear-history");
+    actEditCut = Make("actEditCut", "Cut", "Ctrl+X", "", "edit-cut");
+    actEditCopy = Make("actEditCopy", "Copy", "Ctrl+C", "", "edit-copy");
+    actEditPaste = Make("actEditPaste", "Paste", "Ctrl+V", "", "edit-paste");
+}
+
+QList<QAction*> TMainActions::All() const {
+    return FAll;
+}
+
+QAction* TMainActions::Make(const char* name, const QString& caption, const QString& shortcut,
+                            const QString& hint, const QString& iconName) {
+    auto* action = new QAction(QIcon::fromTheme(iconName), caption, this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
+    action->setToolTip(hint.isEmpty() ? caption : hint);
+    action->setStatusTip(hint);
+    FAll << action;
+    return action;
+}

@@ -1,0 +1,272 @@
+// Building the main window: the two pages, the ribbon, the tool bar and the menus, and
+// the connections of every control to its command.
+#include "project/uProjectTree.h"
+#include "workbench/uHelpViewer.h"
+#include "workbench/uIntroPanel.h"
+#include "workbench/uLogPanel.h"
+#include "workbench/uMain.h"
+#include "workbench/uMainActions.h"
+#include "workbench/uRibbon.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QListWidget>
+#include <QMenu>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+void TfrmMain::CreateControls() {
+    setObjectName(QStringLiteral("frmMain"));
+    resize(1056, 692);
+    setAcceptDrops(true);
+    Actions = new TMainActions(this);
+    addActions(Actions->All());
+
+    tmrUpdate = new QTimer(this);
+    tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
+    tmrUpdate->setInterval(500);
+    connect(tmrUpdate, &QTimer::timeout, this, &TfrmMain::tmrUpdateTimer);
+
+    nbMain = new QStackedWidget(this);
+    nbMain->setObjectName(QStringLiteral("nbMain"));
+    CreateMenus();
+    pgIntro = CreateIntroPage();
+    pgMain = CreateMainPage();
+    nbMain->addWidget(pgIntro);
+    nbMain->addWidget(pgMain);
+    nbMain->setCurrentWidget(pgMain);
+    setCentralWidget(nbMain);
+    ConnectCommands();
+}
+
+QWidget* TfrmMain::CreateIntroPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pgIntro"));
+    auto* column = new QWidget(page);
+    column->setObjectName(QStringLiteral("Panel63"));
+    column->setFixedWidth(234);
+    column->setAutoFillBackground(true);
+    column->setStyleSheet(QStringLiteral("QWidget#Panel63 { background: #2d2d30; }"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(4, 8, 4, 8);
+
+    auto addPanel = [&](const QString& caption, const QString& icon) {
+        auto* panel = new TIntroPanel(caption, icon, column);
+        columnLayout->addWidget(panel);
+        IntroPanels << panel;
+        return panel;
+    };
+    TIntroPanel* home = addPanel(QStringLiteral("Go Home    "), QStringLiteral("go-home"));
+    columnLayout->addSpacing(48);
+    TIntroPanel* open = addPanel(QStringLiteral("Open File     "), QStringLiteral("document-open"));
+    TIntroPanel* recent =
+        addPanel(QStringLiteral("Recent Files     "), QStringLiteral("document-open-recent"));
+    columnLayout->addStretch(1);
+    TIntroPanel* exit = addPanel(QStringLiteral("Exit Quorvel  "), QStringLiteral("application-exit"));
+    connect(home, &TIntroPanel::Clicked, this, [this] { nbMain->setCurrentWidget(pgMain); });
+    connect(open, &TIntroPanel::Clicked, Actions->actProjOpen, &QAction::trigger);
+    connect(recent, &TIntroPanel::Clicked, this, [this](const QPoint& at) { popMRU->popup(at); });
+    connect(exit, &TIntroPanel::Clicked, this, &QWidget::close);
+
+    htmWelcome = new THelpViewer(QString::fromStdString(FProgramDir), page);
+    connect(htmWelcome, &THelpViewer::LinkClicked, this, &TfrmMain::htmWelcomeHotClick);
+
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(column);
+    layout->addWidget(htmWelcome, 1);
+    return page;
+}
+
+QWidget* TfrmMain::CreateMainPage() {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pgMain"));
+    tbMain = new TRibbon(page);
+    CreateRibbon();
+    ToolBar1 = new QToolBar(page);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    CreateToolBar();
+
+    pcTools = new QTabWidget;
+    pcTools->setObjectName(QStringLiteral("pcTools"));
+    pcTools->setDocumentMode(true);
+    pcTools->setIconSize(QSize(16, 16));
+    tsProject = new QWidget;
+    tsProject->setObjectName(QStringLiteral("tsProject"));
+    tvProject = new TProjectTree(tsProject);
+    auto* projectLayout = new QVBoxLayout(tsProject);
+    projectLayout->setContentsMargins(0, 0, 0, 0);
+    projectLayout->addWidget(tvProject);
+    const int projectTab =
+        pcTools->addTab(tsProject, QIcon::fromTheme(QStringLiteral("project-development")), {});
+    pcTools->setTabToolTip(projectTab, QStringLiteral("Project"));
+
+    auto* documents = new QWidget;
+    pcMDI = new TDocumentTabs(*this, FOptions.FrameFactory, documents);
+    pnlOutput = new TLogPanel(documents);
+    lbReport = pnlOutput->lbReport;
+    pnlOutput->hide();
+    auto* documentsLayout = new QVBoxLayout(documents);
+    documentsLayout->setContentsMargins(0, 0, 0, 0);
+    documentsLayout->setSpacing(0);
+    documentsLayout->addWidget(pcMDI, 1);
+    documentsLayout->addStretch(0);
+    documentsLayout->addWidget(pnlOutput);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(pcTools);
+    splitter->addWidget(documents);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({323, 733});
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbMain);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(splitter, 1);
+    return page;
+}
+
+void TfrmMain::CreateMenus() {
+    popMRU = new QMenu(this);
+    popMRU->setObjectName(QStringLiteral("popMRU"));
+    popMRU->setToolTipsVisible(true);
+    connect(popMRU, &QMenu::aboutToShow, this, &TfrmMain::popMRUPopup);
+
+    popSaveMenu = new QMenu(this);
+    popSaveMenu->setObjectName(QStringLiteral("popSaveMenu"));
+    popSaveMenu->addAction(Actions->actFileSave);
+    popSaveMenu->addSeparator();
+    popSaveMenu->addAction(Actions->actFileSaveAs);
+    popSaveMenu->addSeparator();
+    popSaveMenu->addAction(Actions->actFileSaveAll);
+
+    popNewMenu = new QMenu(this);
+    popNewMenu->setObjectName(QStringLiteral("popNewMenu"));
+    popNewMenu->addAction(Actions->actProjNewSource);
+
+    popNewFileMenu = new QMenu(this);
+    popNewFileMenu->setObjectName(QStringLiteral("popNewFileMenu"));
+    popNewFileMenu->addAction(Actions->actProjNewSource);
+    popNewFileMenu->addSeparator();
+    popNewFileMenu->addAction(Actions->actProjNewScriptFile);
+
+    popCloseMenu = new QMenu(this);
+    popCloseMenu->setObjectName(QStringLiteral("popCloseMenu"));
+    popCloseMenu->addAction(Actions->actFileClose);
+    popCloseMenu->addAction(Actions->actFileCloseAll);
+}
+
+void TfrmMain::CreateRibbon() {
+    const TMainActions& a = *Actions;
+    QWidget* main = tbMain->AddTab(QStringLiteral("Main"));
+    TRibbonPane* pane = tbMain->AddPane(main, QStringLiteral("Application"));
+    pane->AddLargeButton(a.actFileExit);
+    pane->AddLargeButton(a.actFileSettings);
+    pane = tbMain->AddPane(main, QStringLiteral("Project"));
+    pane->AddLargeButton(a.actProjOpen, popMRU);
+    pane->AddLargeButton(a.actProjSave);
+    pane = tbMain->AddPane(main, QStringLiteral("File"));
+    pane->AddLargeButton(a.actFileNew);
+    pane->AddLargeButton(a.actFIleOpen);
+    pane->AddLargeButton(a.actFileSave, popSaveMenu);
+    pane->AddLargeButton(a.actFileClose, popCloseMenu);
+    pane = tbMain->AddPane(main, QStringLiteral("Contents"));
+    pane->AddLargeButton(a.actProjNewSource, popNewFileMenu);
+    pane->AddSmallButton(a.actProjAdd);
+    pane->AddSmallButton(a.actProjEdit);
+    pane->AddSmallButton(a.actProjDel);
+    pane = tbMain->AddPane(main, QStringLiteral("Clipboard"));
+    pane->AddSmallButton(a.actEditCut);
+    pane->AddSmallButton(a.actEditCopy);
+    pane->AddSmallButton(a.actEditPaste);
+    pane = tbMain->AddPane(main, QStringLiteral("Help"));
+    pane->AddLargeButton(a.actHelpContents);
+
+    QWidget* project = tbMain->AddTab(QStringLiteral("Project"));
+    pane = tbMain->AddPane(project, QStringLiteral("Project Files"));
+    pane->AddLargeButton(a.actProjOpen, popMRU);
+    pane->AddLargeButton(a.actProjSave);
+    pane = tbMain->AddPane(project, QStringLiteral("Tools"));
+    pane->AddLargeButton(a.actProjRemoveDuplicates);
+    pane->AddLargeButton(a.actProjRemoveMissing);
+
+    QWidget* tabs = tbMain->AddTab(QStringLiteral("Tabs"));
+    pane = tbMain->AddPane(tabs, QStringLiteral("Tabs"));
+    pane->AddLargeButton(a.actFileSaveAll);
+    pane->AddLargeButton(a.actFileClose);
+    pane->AddLargeButton(a.actFileCloseAll);
+
+    QWidget* tools = tbMain->AddTab(QStringLiteral("Tools"));
+    pane = tbMain->AddPane(tools, QStringLiteral("Tools"));
+    pane->AddLargeButton(a.actToolsClearLog);
+    tbMain->Finish();
+}
+
+void TfrmMain::CreateToolBar() {
+    const TMainActions& a = *Actions;
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setFixedHeight(26);
+    auto* newButton = new QToolButton(ToolBar1);
+    newButton->setObjectName(QStringLiteral("btnNewMenu"));
+    newButton->setIcon(QIcon::fromTheme(QStringLiteral("document-new")));
+    newButton->setToolTip(QStringLiteral("New"));
+    newButton->setMenu(popNewMenu);
+    newButton->setPopupMode(QToolButton::InstantPopup);
+    ToolBar1->addWidget(newButton);
+    ToolBar1->addSeparator();
+    auto* openProject = new QToolButton(ToolBar1);
+    openProject->setDefaultAction(a.actProjOpen);
+    openProject->setMenu(popMRU);
+    openProject->setPopupMode(QToolButton::MenuButtonPopup);
+    ToolBar1->addWidget(openProject);
+    ToolBar1->addAction(a.actProjSave);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(a.actFIleOpen);
+    ToolBar1->addAction(a.actFileSave);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(a.actFileSaveAll);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(a.actFileClose);
+    ToolBar1->addAction(a.actFileCloseAll);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(a.actHelpContents);
+}
+
+void TfrmMain::ConnectCommands() {
+    const TMainActions& a = *Actions;
+    connect(a.actFileNew, &QAction::triggered, this, &TfrmMain::actFileNewExecute);
+    connect(a.actFIleOpen, &QAction::triggered, pcMDI, &TDocumentTabs::actFIleOpenExecute);
+    connect(a.actFileSave, &QAction::triggered, pcMDI, &TDocumentTabs::actFileSaveExecute);
+    connect(a.actFileSaveAs, &QAction::triggered, pcMDI, &TDocumentTabs::actFileSaveAsExecute);
+    connect(a.actFileSaveAll, &QAction::triggered, pcMDI, &TDocumentTabs::actFileSaveAllExecute);
+    connect(a.actFileClose, &QAction::triggered, pcMDI, &TDocumentTabs::actFileCloseExecute);
+    connect(a.actFileCloseAll, &QAction::triggered, pcMDI, &TDocumentTabs::actFileCloseAllExecute);
+    connect(a.actFileExit, &QAction::triggered, this, &QWidget::close);
+    connect(a.actEditCut, &QAction::triggered, pcMDI, &TDocumentTabs::actEditCutExecute);
+    connect(a.actEditCopy, &QAction::triggered, pcMDI, &TDocumentTabs::actEditCopyExecute);
+    connect(a.actEditPaste, &QAction::triggered, pcMDI, &TDocumentTabs::actEditPasteExecute);
+    connect(a.actProjOpen, &QAction::triggered, this, &TfrmMain::actProjOpenExecute);
+    connect(a.actProjSave, &QAction::triggered, this, &TfrmMain::actProjSaveExecute);
+    connect(a.actProjClose, &QAction::triggered, this, &TfrmMain::actProjCloseExecute);
+    connect(a.actProjNewSource, &QAction::triggered, this, &TfrmMain::actProjNewSourceExecute);
+    connect(a.actProjNewScriptFile, &QAction::triggered, this, &TfrmMain::actProjNewScriptFileExecute);
+    connect(a.actProjAdd, &QAction::triggered, this, &TfrmMain::actProjAddExecute);
+    connect(a.actProjDel, &QAction::triggered, this, &TfrmMain::actProjDelExecute);
+    connect(a.actProjEdit, &QAction::triggered, this, &TfrmMain::actProjEditExecute);
+    connect(a.actProjRemoveDuplicates, &QAction::triggered, this, &TfrmMain::actProjRemoveDuplicatesExecute);
+    connect(a.actProjRemoveMissing, &QAction::triggered, this, &TfrmMain::actProjRemoveMissingExecute);
+    connect(a.actHelpContents, &QAction::triggered, this, &TfrmMain::actHelpContentsExecute);
+    connect(a.actToolsClearLog, &QAction::triggered, this, &TfrmMain::actToolsClearLogExecute);
+    connect(tvProject, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::tvProjectDblClick);
+    connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { ProjectModified = true; });
+}

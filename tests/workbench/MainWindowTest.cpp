@@ -1,0 +1,401 @@
+#include "MainWindowFixture.h"
+#include "project/uProjectTree.h"
+#include "workbench/uHelpViewer.h"
+#include "workbench/uIntroPanel.h"
+#include "workbench/uLogPanel.h"
+#include "workbench/uMainActions.h"
+#include "workbench/uQuorvelApplication.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <filesystem>
+
+using TMainWindowTest = TMainWindowFixture;
+
+namespace {
+
+const QString kUntitledCaption = QStringLiteral("[Untitled] :  .:Quorvel:.");
+
+} // namespace
+
+TEST_F(TMainWindowTest, FirstStartCreatesTheWorkspaceAndShowsTheStartPage) {
+    TfrmMain& window = Start();
+    EXPECT_TRUE(FileExists(ProfileRecord.TemplatesDir + "Blank.html"));
+    EXPECT_TRUE(FileExists(ProfileRecord.TemplatesDir + "Blank.js"));
+    EXPECT_TRUE(Script.Shown.empty());
+    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("Start page"));
+    EXPECT_EQ(window.nbMain->currentWidget(), window.pgMain);
+    EXPECT_EQ(window.windowTitle(), kUntitledCaption);
+    EXPECT_EQ(window.TaskBarTitle(), "Quorvel");
+    EXPECT_FALSE(window.pnlOutput->isVisible());
+    EXPECT_FALSE(window.pcMDI->isVisible());
+    EXPECT_TRUE(window.tmrUpdate->isActive());
+    EXPECT_EQ(window.tmrUpdate->interval(), 500);
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(TMainWindowTest, StartUpReportsAMissingStartPageAndAWorkspaceThatCannotBeMade) {
+    QFile::remove(QString::fromStdString(Path("program/Help/welcome.html")));
+    Write("appdata", "a file where the data folder should be");
+    TfrmMain& window = Start();
+    ASSERT_EQ(Script.Messages().size(), 2);
+    EXPECT_EQ(Script.Messages()[0],
+              QString::fromStdString("Missing " + ProgramFolder +
+                                     "Help/welcome.html\n\rFor Loading into HTML Viewer"));
+    EXPECT_TRUE(Script.Messages()[1].startsWith("Unable to create the workspace folders of Quorvel.\n\r"));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), kUntitledCaption);
+}
+
+TEST_F(TMainWindowTest, TheCommandLineOpensOnlyItsFirstArgument) {
+    const std::string project = WriteProject("site.quorvel", "[Files]\nCount=1\n1=" + Path("a.htm") + "\n");
+    const std::string page = Write("page.html", "<p>page</p>");
+    {
+        TfrmMain& window = Start({QString::fromStdString(project), QString::fromStdString(page)});
+        EXPECT_EQ(window.ProjectFile(), project);
+        EXPECT_EQ(TabCount(), 0);
+        EXPECT_EQ(window.pcTools->currentWidget(), window.tsProject);
+    }
+    {
+        TfrmMain& window = Start({QString::fromStdString(page), QString::fromStdString(project)});
+        EXPECT_EQ(window.ProjectFile(), "");
+        ASSERT_EQ(TabCount(), 1);
+        EXPECT_EQ(Frame(0)->Kind(), TDocumentKind::HTML);
+        EXPECT_EQ(Frame(0)->Text(), "<p>page</p>");
+    }
+    Start({QString::fromStdString(Path("gone.Quorvel"))});
+    Start({QString::fromStdString(Path("gone.html"))});
+    EXPECT_EQ(Script.Messages(),
+              QStringList({QString::fromStdString("File not found!\n\r" + Path("gone.Quorvel")),
+                           QString::fromStdString(Path("gone.html") + "\n\rMissing File!")}));
+}
+
+TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
+    const std::string project = WriteProject("site.Quorvel", "[Options]\nLog=0\n");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    QTRY_COMPARE(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
+    EXPECT_EQ(window.TaskBarTitle(), "site.Quorvel");
+
+    window.AddFileToProject(Path("a.htm"));
+    QTRY_COMPARE(window.windowTitle(), QStringLiteral("[site.Quorvel] : Modified :  .:Quorvel:."));
+
+    window.Actions->actProjSave->trigger();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] - .:Quorvel:."));
+    QTRY_COMPARE(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
+}
+
+TEST_F(TMainWindowTest, TheDocumentAreaIsShownOnlyWhileATabIsOpen) {
+    TfrmMain& window = Start();
+    window.Actions->actFileNew->trigger();
+    QTRY_VERIFY(window.pcMDI->isVisible());
+    window.Actions->actFileClose->trigger(); // the blank page is modified: No discards it
+    QTRY_VERIFY(!window.pcMDI->isVisible());
+}
+
+TEST_F(TMainWindowTest, LogLinesCarryDateAndTimeAndOnlyWhileTheLogIsOn) {
+    const std::string logOn = WriteProject("on.Quorvel", "");
+    const std::string logOff = WriteProject("off.Quorvel", "[Options]\nLog=0\n");
+    TfrmMain& window = Start();
+    window.AddLogLine("before any project");
+    EXPECT_EQ(window.lbReport->count(), 0);
+
+    window.LoadProject(logOn);
+    EXPECT_TRUE(window.pnlOutput->isVisible());
+    window.AddLogLine("hello");
+    const QString last = window.lbReport->item(window.lbReport->count() - 1)->text();
+    EXPECT_TRUE(QRegularExpression(R"(^.+ \d{1,2}:\d{2}:\d{2}( [AP]M)? - hello$)").match(last).hasMatch())
+        << last.toStdString();
+    EXPECT_EQ(window.lbReport->currentRow(), window.lbReport->count() - 1);
+
+    window.pnlOutput->SpeedButton1->click();
+    EXPECT_FALSE(window.pnlOutput->isVisible());
+    window.AddLogLine("shows it again");
+    EXPECT_TRUE(window.pnlOutput->isVisible());
+
+    window.LoadProject(logOff);
+    const int lines = window.lbReport->count();
+    window.AddLogLine("not recorded");
+    EXPECT_EQ(window.lbReport->count(), lines);
+    EXPECT_FALSE(window.pnlOutput->isVisible());
+}
+
+TEST_F(TMainWindowTest, ClearLogAnsweredYesEmptiesThePanelAndSavesTheProject) {
+    const std::string project = WriteProject("site.Quorvel", "[Log]\nCount=2\n1=old one\n2=old two\n");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    ASSERT_GT(window.lbReport->count(), 0);
+
+    window.Actions->actToolsClearLog->trigger(); // No
+    EXPECT_GT(window.lbReport->count(), 0);
+    Script.Answers = {mrYes};
+    window.Actions->actToolsClearLog->trigger();
+    EXPECT_EQ(Script.Questions(), QStringList({"Clear Log?\n\rThis action saves the project",
+                                               "Clear Log?\n\rThis action saves the project"}));
+    EXPECT_EQ(IniValue(project, "Log", "Count"), "0");
+    // The save's own line is logged after the lines were written.
+    EXPECT_EQ(LogTexts(), QStringList({QString::fromStdString(project + " - Project saved.")}));
+}
+
+TEST_F(TMainWindowTest, HelpLinksOpenHelpPagesTheBrowserOrSayTheFileIsMissing) {
+    TfrmMain& window = Start();
+    window.htmWelcomeHotClick("topic.html");
+    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("A topic"));
+
+    window.htmWelcomeHotClick("http://example.org/page");
+    window.htmWelcomeHotClick("https://example.org/secure");
+    window.htmWelcomeHotClick("absent.html");
+    const QString folderLink = QString::fromStdString(Path("elsewhere/none.html"));
+    window.htmWelcomeHotClick(folderLink);
+    EXPECT_EQ(Script.OpenedUrls(), QStringList({"http://example.org/page"}));
+    EXPECT_EQ(Script.Messages(),
+              QStringList({"File Missing\n\rhttps://example.org/secure",
+                           QString::fromStdString("File Missing\n\r" + ProgramFolder + "Help/absent.html"),
+                           "File Missing\n\r" + folderLink}));
+    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("A topic")); // the page shown stays
+
+    window.Actions->actHelpContents->trigger();
+    EXPECT_EQ(window.nbMain->currentWidget(), window.pgIntro);
+    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("Help index"));
+    window.IntroPanels.first()->Clicked({});
+    EXPECT_EQ(window.nbMain->currentWidget(), window.pgMain);
+}
+
+TEST_F(TMainWindowTest, HelpImagesComeFromTheHelpFolderAndAMissingOneGivesNoMessage) {
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    std::filesystem::create_directories(Path("program/Help/images"));
+    ASSERT_TRUE(picture.save(QString::fromStdString(Path("program/Help/images/pic.png"))));
+    Write("program/Help/images/broken.png", "not a picture");
+    TfrmMain& window = Start();
+    EXPECT_EQ(window.htmWelcome->HTMLGetImageX("images/pic.png").size(), QSize(7, 5));
+    EXPECT_TRUE(window.htmWelcome->HTMLGetImageX("images/broken.png").isNull());
+    EXPECT_TRUE(window.htmWelcome->HTMLGetImageX("images/absent.png").isNull());
+    EXPECT_TRUE(Script.Shown.empty());
+}
+
+TEST_F(TMainWindowTest, AnUnreadableHelpPageKeepsThePreviousPage) {
+    std::filesystem::create_directories(Path("program/Help/folder.html"));
+    TfrmMain& window = Start();
+    window.ShowHelpPage(QString::fromStdString(Path("program/Help/folder.html")));
+    EXPECT_EQ(Script.Messages(),
+              QStringList({QString::fromStdString("Missing " + Path("program/Help/folder.html") +
+                                                  "\n\rFor Loading into HTML Viewer")}));
+    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("Start page"));
+}
+
+TEST_F(TMainWindowTest, DroppedFilesAreAddedToTheOpenProjectWithoutOpeningThem) {
+    TfrmMain& window = Start();
+    auto drop = [&window](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &drop);
+    };
+    const QList<QUrl> urls{QUrl::fromLocalFile(QString::fromStdString(Path("c.css"))),
+                           QUrl::fromLocalFile(QString::fromStdString(Path("a.htm"))),
+                           QUrl::fromLocalFile(QString::fromStdString(Path("b.htm")))};
+    drop(urls);
+    EXPECT_EQ(Script.Messages(), QStringList({"Please create a project first!"}));
+    EXPECT_TRUE(TreeFiles().empty());
+
+    window.LoadProject(WriteProject("site.Quorvel", ""));
+    drop(urls);
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({Path("a.htm"), Path("b.htm"), Path("c.css")}));
+    EXPECT_EQ(TabCount(), 0);
+    EXPECT_TRUE(window.ProjectModified);
+}
+
+TEST_F(TMainWindowTest, TheRecentMenuListsExistingProjectsAndOffersTheSavesBeforeLoading) {
+    const std::string first = WriteProject("first.Quorvel", "");
+    const std::string second = WriteProject("second.Quorvel", "");
+    const std::string gone = WriteProject("gone.Quorvel", "");
+    TfrmMain& window = Start();
+    window.LoadProject(gone);
+    window.LoadProject(first);
+    window.LoadProject(second);
+    QFile::remove(QString::fromStdString(gone));
+
+    window.popMRUPopup();
+    const QList<QAction*> items = window.popMRU->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "second.Quorvel");
+    EXPECT_EQ(items[0]->toolTip(), QString::fromStdString(second));
+    EXPECT_EQ(items[1]->text(), "first.Quorvel");
+    EXPECT_EQ(IniList(ProfileRecord.ConfigFile, "ProjMRU"), std::vector<std::string>({second, first}));
+
+    // An untitled page whose save is asked for and then cancelled stays: the load is abandoned.
+    window.Actions->actFileNew->trigger();
+    window.AddFileToProject(Path("x.htm"));
+    Script.Answers = {mrNo, mrYes};
+    items[1]->trigger();
+    EXPECT_EQ(Script.Questions(),
+              QStringList({"Project file modified.  Save before close?", "\n\rIs modified, save?"}));
+    EXPECT_EQ(window.ProjectFile(), second);
+    EXPECT_EQ(TabCount(), 1);
+
+    Script.Answers = {mrNo, mrNo};
+    items[1]->trigger();
+    EXPECT_EQ(window.ProjectFile(), first);
+    EXPECT_EQ(TabCount(), 0);
+}
+
+TEST_F(TMainWindowTest, ClosingAsksForTheProjectThenEachModifiedTabFromLeftToRight) {
+    const std::string project = WriteProject("site.Quorvel", "");
+    const std::string a = Write("a.htm", "a");
+    const std::string b = Write("b.js", "b");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    window.OpenDocument(QString::fromStdString(a));
+    window.OpenDocument(QString::fromStdString(b));
+    Frame(0)->Type("A");
+    Frame(1)->Type("B");
+    window.AddFileToProject(a);
+    const std::string temp = Write("~a.htm", "preview");
+    window.TempFiles().RegisterTempFile(temp);
+
+    Script.Answers = {mrYes, mrYes, mrNo};
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(Script.Questions(), QStringList({"Project file modified.  Save before close?",
+                                               QString::fromStdString(a) + "\n\rIs modified, save?",
+                                               QString::fromStdString(b) + "\n\rIs modified, save?"}));
+    EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({a}));
+    EXPECT_EQ(ReadBytes(a), "Aa");
+    EXPECT_EQ(ReadBytes(b), "b");
+    EXPECT_FALSE(FileExists(temp));
+}
+
+TEST_F(TMainWindowTest, ClosingIsAbandonedWhenAnAskedForSaveDoesNotHappen) {
+    TfrmMain& window = Start();
+    window.Actions->actFileNew->trigger();
+    Frame(0)->Type("unsaved text");
+    const std::string temp = Write("~preview.html", "preview");
+    window.TempFiles().RegisterTempFile(temp);
+
+    Script.Answers = {mrYes}; // the save dialog that follows is cancelled
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    ASSERT_EQ(TabCount(), 1);
+    EXPECT_TRUE(Frame(0)->Text().contains("unsaved text"));
+    EXPECT_TRUE(FileExists(temp));
+}
+
+TEST_F(TMainWindowTest, SharedShortcutsRunNewSourceFileAndCloseProject) {
+    const std::string project = WriteProject("site.Quorvel", "");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.AddFileToProject(Path("a.htm"));
+
+    QTest::keyClick(&window, Qt::Key_F5, Qt::ControlModifier); // the save dialog of New Source File
+    ASSERT_EQ(Script.FileDialogs.size(), 1u);
+    EXPECT_EQ(Script.FileDialogs[0].Filter, "Html Files (*.html *.htm *.php)");
+    EXPECT_EQ(Script.FileDialogs[0].DefaultSuffix, ".html");
+
+    QTest::keyClick(&window, Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Script.Questions(), QStringList({"Project file modified.  Save before close?"}));
+    EXPECT_EQ(window.ProjectFile(), project); // the project stays open
+}
+
+TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
+    TfrmMain& window = Start();
+    struct TRow {
+        QAction* Action;
+        const char* Caption;
+        const char* Shortcut;
+        const char* Hint;
+    };
+    const TMainActions& a = *window.Actions;
+    const TRow rows[] = {
+        {a.actFileNew, "New File", "Ctrl+N", "[CTRL+N] - Create a new file"},
+        {a.actFIleOpen, "Open", "Ctrl+O",
+         "[CTRL+O] - Opens a file from disk that is not part of the project"},
+        {a.actFileSave, "Save", "Ctrl+S",
+         "[CTRL+S] - Save's the current editor tab to disk, but not for images."},
+        {a.actFileSaveAs, "Save As", "F12",
+         "[F12] - Save the file to a filename other than the current filename, for editable types"},
+        {a.actFileExit, "Exit", "Alt+F4",
+         "[Alt+F4] - Exit's the application, if modified you'll be asked to save modified files/project"},
+        {a.actFileClose, "Close File", "Ctrl+F4", "[CTRL+F4] - Closes the current editor tab"},
+        {a.actProjOpen, "Open", "Ctrl+Shift+O",
+         "[SHIFT+CTRL+O] - Open's a previously created project from the computer"},
+        {a.actProjSave, "Save", "Ctrl+Shift+S", "[SHIFT+CTRL+S] - Saves the current project"},
+        {a.actProjClose, "Close", "Ctrl+Shift+F4", "[SHIFT+CTRL+F4] - Closes currently open project"},
+        {a.actProjNewSource, "New Source File", "Ctrl+F5", "[CTRL+F5] - Creates blank HTML File in new tab"},
+        {a.actHelpContents, "Contents", "F1", "[F1] - Displays help index file on the welcome screen"},
+        {a.actFileSaveAll, "Save All", "Ctrl+Alt+S",
+         "[CTRL+ALT+S] - Saves all currently open editable files"},
+        {a.actFileCloseAll, "Close All", "", "[SHIFT+CTRL+F4] - Closes all currently open editing tabs"},
+        {a.actProjNewScriptFile, "New Script File", "Ctrl+Alt+Shift+N",
+         "[Shift+Ctrl+Alt+N] - Create's new blank script file in a new editing tab"},
+        {a.actProjAdd, "Add", "Ctrl+Shift+A", "[SHIFT+CTRL+A] - Add file to project by selecting from disk"},
+        {a.actProjDel, "Delete", "Ctrl+Del",
+         "[CTRL+DEL] - Delete currently selected file on the project tree"},
+        {a.actProjEdit, "Edit", "Ctrl+Shift+E",
+         "[SHIFT+CTRL+E] - Edits the currently selected file on project tree"},
+        {a.actProjRemoveDuplicates, "Remove Duplicates", "Shift+F10",
+         "[SHIFT+F10] - Remove duplicated files from project"},
+        {a.actProjRemoveMissing, "Remove Missing", "Ctrl+Shift+F10",
+         "[SHIFT+CTRL+F10] - Removes any files from the project if they aren't found on the disk"},
+        {a.actToolsClearLog, "Clear Log", "", ""},
+        {a.actEditCut, "Cut", "Ctrl+X", ""},
+        {a.actEditCopy, "Copy", "Ctrl+C", ""},
+        {a.actEditPaste, "Paste", "Ctrl+V", ""},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Caption);
+        EXPECT_EQ(row.Action->text(), row.Caption);
+        EXPECT_EQ(row.Action->shortcut().toString(QKeySequence::PortableText), row.Shortcut);
+        EXPECT_EQ(row.Action->statusTip(), row.Hint);
+        EXPECT_TRUE(window.actions().contains(row.Action));
+    }
+    // Every key belongs to one command only, so Qt fires each of them.
+    QStringList keys;
+    for (QAction* action : window.actions())
+        if (!action->shortcut().isEmpty()) {
+            EXPECT_FALSE(keys.contains(action->shortcut().toString())) << action->text().toStdString();
+            keys << action->shortcut().toString();
+        }
+}
+
+TEST_F(TMainWindowTest, TheProgramsEditorFramesFillTheTabs) {
+    UseTestFrames = false;
+    const std::string page = Write("page.htm", "<p>one</p>\n<p>two</p>\n");
+    const std::string script = Write("code.js", "var a;\n");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const std::string image = Path("pic.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(image)));
+    TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
+    for (const std::string& file : {page, script, image})
+        window.OpenDocument(QString::fromStdString(file));
+    ASSERT_EQ(window.pcMDI->count(), 3);
+    EXPECT_STREQ(window.pcMDI->Frame(0)->metaObject()->className(), "TframeHTMLEditor");
+    EXPECT_STREQ(window.pcMDI->Frame(1)->metaObject()->className(), "TframeScriptEditor");
+    EXPECT_STREQ(window.pcMDI->Frame(2)->metaObject()->className(), "TframeImageViewer");
+
+    window.pcMDI->Frame(0)->InsertText("<h1>new</h1>");
+    window.pcMDI->Frame(1)->InsertText("// new\n");
+    EXPECT_TRUE(window.pcMDI->tabText(0).endsWith("*"));
+    Script.Answers = {mrYes, mrYes};
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(Script.Questions().size(), 2);
+    EXPECT_EQ(ReadBytes(page), "<h1>new</h1><p>one</p>\r\n<p>two</p>\r\n");
+    EXPECT_EQ(ReadBytes(script), "// new\r\nvar a;\r\n");
+}
+
+TEST(TQuorvelErrorReportTest, AnEscapingExceptionIsShownAndTheProgramCarriesOn) {
+    TScriptedPlatform script;
+    TScopedPlatform scoped(script);
+    const bool handled = NotifyReportingErrors([]() -> bool { throw EFileError("disk full"); });
+    EXPECT_FALSE(handled);
+    EXPECT_TRUE(NotifyReportingErrors([] { return true; }));
+    EXPECT_EQ(script.Messages(), QStringList({"disk full"}));
+}

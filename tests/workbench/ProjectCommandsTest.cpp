@@ -1,0 +1,299 @@
+#include "MainWindowFixture.h"
+#include "project/uMyTreeNode.h"
+#include "project/uProjectTree.h"
+#include "storage/uBigIni.h"
+#include "workbench/uLogPanel.h"
+#include "workbench/uMainActions.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTest>
+#include <filesystem>
+
+using TProjectCommandsTest = TMainWindowFixture;
+
+namespace {
+
+std::string ListSection(const std::string& name, const std::vector<std::string>& entries) {
+    std::string text = "[" + name + "]\nCount=" + std::to_string(entries.size()) + "\n";
+    for (size_t i = 0; i < entries.size(); ++i)
+        text += std::to_string(i + 1) + "=" + entries[i] + "\n";
+    return text;
+}
+
+void Select(TProjectTree& tree, QTreeWidgetItem* node) {
+    tree.setCurrentItem(node);
+}
+
+} // namespace
+
+TEST_F(TProjectCommandsTest, LoadingFillsTheTreeReopensTheDesktopAndAppendsTheLog) {
+    const std::string a = Write("site/a.htm", "a"), b = Write("site/b.js", "b"), c = Write("site/c.png", "");
+    const std::string first = WriteProject("first.Quorvel", ListSection("Log", {"first line"}));
+    const std::string second =
+        WriteProject("second.Quorvel", ListSection("Files", {c, a, b, Path("site/gone.css")}) +
+                                           ListSection("Desktop", {a, "", b}) + "Current=1\n" +
+                                           ListSection("Log", {"stored one", "stored two"}));
+    TfrmMain& window = Start();
+    window.LoadProject(first);
+    window.LoadProject(second);
+
+    EXPECT_EQ(window.ProjectFile(), second);
+    EXPECT_FALSE(window.ProjectModified);
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({a, Path("site/gone.css"), b, c}));
+    ASSERT_EQ(TabCount(), 2);
+    EXPECT_EQ(Frame(0)->FileName(), QString::fromStdString(a));
+    EXPECT_EQ(Frame(1)->FileName(), QString::fromStdString(b));
+    EXPECT_EQ(window.pcMDI->currentIndex(), 1);
+    // The first project's lines stay; the second's files are logged with the first's switch.
+    EXPECT_EQ(LogTexts(), QStringList({"", QString::fromStdString(first + " - Loaded for editing."),
+                                       QString::fromStdString(c + " - Added to project."),
+                                       QString::fromStdString(a + " - Added to project."),
+                                       QString::fromStdString(b + " - Added to project."),
+                                       QString::fromStdString(Path("site/gone.css") + " - Added to project."),
+                                       "", "", // the stored lines carry no date of this session
+                                       QString::fromStdString(second + " - Loaded for editing.")}));
+    EXPECT_EQ(window.lbReport->item(0)->text(), "first line");
+    EXPECT_EQ(window.lbReport->item(6)->text(), "stored one");
+    EXPECT_EQ(window.lbReport->item(7)->text(), "stored two");
+    EXPECT_EQ(window.lbReport->currentRow(), window.lbReport->count() - 1);
+    EXPECT_TRUE(Script.Shown.empty());
+    EXPECT_EQ(IniList(ProfileRecord.ConfigFile, "ProjMRU"), std::vector<std::string>({second, first}));
+
+    // A save stores every line of the panel, the new project's included.
+    window.SaveProject(window.ProjectFile());
+    EXPECT_EQ(IniList(second, "Log").size(), 9u);
+}
+
+TEST_F(TProjectCommandsTest, LoadingAMissingFileChangesNothing) {
+    const std::string a = Write("a.htm", "a");
+    const std::string project =
+        WriteProject("site.Quorvel", ListSection("Files", {a}) + ListSection("Desktop", {a}));
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    window.LoadProject(Path("site")); // a folder is no project file
+    window.LoadProject(Path("none.Quorvel"));
+    EXPECT_EQ(Script.Messages(),
+              QStringList({QString::fromStdString("File not found!\n\r" + Path("site")),
+                           QString::fromStdString("File not found!\n\r" + Path("none.Quorvel"))}));
+    EXPECT_EQ(window.ProjectFile(), project);
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({a}));
+    EXPECT_EQ(TabCount(), 1);
+}
+
+TEST_F(TProjectCommandsTest, ADesktopWhoseFirstFileHasGoneOpensTheRestAndLeavesTheSelection) {
+    const std::string b = Write("b.htm", "b");
+    const std::string project =
+        WriteProject("site.Quorvel", ListSection("Desktop", {Path("a.htm"), b}) + "Current=1\n");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    EXPECT_EQ(Script.Messages(), QStringList({QString::fromStdString(Path("a.htm") + "\n\rMissing File!")}));
+    ASSERT_EQ(TabCount(), 1);
+    EXPECT_EQ(Frame(0)->FileName(), QString::fromStdString(b));
+    EXPECT_EQ(window.pcMDI->currentIndex(), 0);
+}
+
+TEST_F(TProjectCommandsTest, SavingWritesFilesByCategoryTheDesktopAndTheLog) {
+    const std::string project =
+        WriteProject("site.Quorvel", "[Header]\nName=My site\n[Files]\nCount=3\n1=x\n2=y\n3=z\n");
+    const std::string b = Write("b.css", "b"), a = Write("a.htm", "a"), s = Write("s.js", "s");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    window.tvProject->ClearFileNodes();
+    for (const std::string& file : {Path("i.png"), s, b, a})
+        window.AddFileToProject(file);
+    window.OpenDocument(QString::fromStdString(a));
+    window.Actions->actFileNew->trigger();
+    window.OpenDocument(QString::fromStdString(s));
+    window.pcMDI->SelectTab(1);
+
+    window.Actions->actProjSave->trigger();
+    EXPECT_FALSE(window.ProjectModified);
+    EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({a, b, s, Path("i.png")}));
+    EXPECT_EQ(IniList(project, "Desktop"), std::vector<std::string>({a, "", s}));
+    EXPECT_EQ(IniValue(project, "Desktop", "Current"), "1");
+    EXPECT_EQ(IniValue(project, "Header", "Name"), "My site");
+    EXPECT_NE(IniValue(project, "Header", "Modified"), "<missing>");
+    EXPECT_EQ(LogTexts().last(), QString::fromStdString(project + " - Project saved."));
+    EXPECT_EQ(IniList(project, "Log").size(), static_cast<size_t>(window.lbReport->count() - 1));
+
+    // Reloading skips the untitled entry silently and activates the saved tab.
+    window.LoadProject(project);
+    EXPECT_TRUE(Script.Shown.empty());
+    ASSERT_EQ(TabCount(), 2);
+    EXPECT_EQ(window.pcMDI->currentIndex(), 1);
+    EXPECT_EQ(Frame(1)->FileName(), QString::fromStdString(s));
+}
+
+TEST_F(TProjectCommandsTest, SavingWithTheLogOffLeavesTheStoredLogAlone) {
+    const std::string project =
+        WriteProject("site.Quorvel", "[Options]\nLog=0\n" + ListSection("Log", {"kept"}));
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    EXPECT_EQ(window.lbReport->count(), 1);
+    window.AddFileToProject(Path("a.htm"));
+    window.SaveProject(project);
+    EXPECT_EQ(IniList(project, "Log"), std::vector<std::string>({"kept"}));
+    EXPECT_FALSE(window.pnlOutput->isVisible());
+}
+
+TEST_F(TProjectCommandsTest, AFailedSaveKeepsTheProjectModifiedAndClaimsNothing) {
+    const std::string project = WriteProject("gone/site.Quorvel", "");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    window.AddFileToProject(Path("a.htm"));
+    const QStringList before = LogTexts();
+    std::filesystem::remove_all(Path("gone"));
+    EXPECT_THROW(window.SaveProject(project), EFileError);
+    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_EQ(LogTexts(), before);
+}
+
+TEST_F(TProjectCommandsTest, SaveWithoutAProjectDoesNothing) {
+    TfrmMain& window = Start();
+    window.Actions->actProjSave->trigger();
+    window.Actions->actProjAdd->trigger();
+    EXPECT_TRUE(Script.Shown.empty());
+    EXPECT_FALSE(FileExists(ProfileRecord.ConfigFile));
+}
+
+TEST_F(TProjectCommandsTest, OpenAsksForAFileThenOffersTheSavesThenLoads) {
+    const std::string project = WriteProject("site.Quorvel", "");
+    TfrmMain& window = Start();
+    window.Actions->actHelpContents->trigger();
+    window.Actions->actProjOpen->trigger(); // cancelled
+    EXPECT_EQ(window.ProjectFile(), "");
+    ASSERT_EQ(Script.FileDialogs.size(), 1u);
+    EXPECT_EQ(Script.FileDialogs[0].Caption, "Load project file");
+    EXPECT_EQ(Script.FileDialogs[0].Filter, "Quorvel Projects (*.Quorvel)");
+
+    window.Actions->actFileNew->trigger();
+    Frame(0)->Type("text");
+    Script.FileNames = {{QString::fromStdString(project)}};
+    window.Actions->actProjOpen->trigger(); // the tab's question answered No
+    EXPECT_EQ(Script.Questions(), QStringList({"\n\rIs modified, save?"}));
+    EXPECT_EQ(window.ProjectFile(), project);
+    EXPECT_EQ(TabCount(), 0);
+    EXPECT_EQ(window.nbMain->currentWidget(), window.pgMain);
+}
+
+TEST_F(TProjectCommandsTest, CloseOffersTheSavesAndKeepsTheProjectOpen) {
+    const std::string project = WriteProject("site.Quorvel", "");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    window.AddFileToProject(Path("a.htm"));
+    Script.Answers = {mrYes};
+    window.Actions->actProjClose->trigger();
+    EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({Path("a.htm")}));
+    EXPECT_EQ(window.ProjectFile(), project);
+    EXPECT_EQ(TreeFiles().size(), 1u);
+}
+
+TEST_F(TProjectCommandsTest, AddPutsEachChosenFileUnderItsCategory) {
+    TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
+    Script.FileNames = {{QString::fromStdString(Path("b.css")), QString::fromStdString(Path("a.htm"))}};
+    window.Actions->actProjAdd->trigger();
+    EXPECT_EQ(Script.FileDialogs[0].Caption, "Add existing files to project");
+    EXPECT_TRUE(
+        Script.FileDialogs[0].Filter.startsWith("All Known Types (*.htm *.html *.xhtml *.htm? *.jpg"));
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({Path("a.htm"), Path("b.css")}));
+    EXPECT_EQ(LogTexts().mid(1),
+              QStringList({QString::fromStdString(Path("b.css") + " - Added to project."),
+                           QString::fromStdString(Path("a.htm") + " - Added to project.")}));
+    EXPECT_TRUE(window.ProjectModified);
+}
+
+TEST_F(TProjectCommandsTest, DeleteRemovesOnlyAFileNodeAndLeavesTheFileOnDisk) {
+    const std::string a = Write("a.htm", "a");
+    TfrmMain& window =
+        Start({QString::fromStdString(WriteProject("site.Quorvel", ListSection("Files", {a})))});
+    Select(*window.tvProject, window.tvProject->FindCategoryNode(0));
+    window.Actions->actProjDel->trigger();
+    EXPECT_EQ(TreeFiles().size(), 1u);
+    EXPECT_FALSE(window.ProjectModified);
+
+    Select(*window.tvProject, window.tvProject->FindCategoryNode(0)->child(0));
+    window.Actions->actProjDel->trigger();
+    EXPECT_TRUE(TreeFiles().empty());
+    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_EQ(LogTexts().last(), QString::fromStdString(a + " - Removed from project."));
+    EXPECT_TRUE(FileExists(a));
+}
+
+TEST_F(TProjectCommandsTest, EditAndDoubleClickOpenTheSelectedFile) {
+    const std::string a = Write("a.htm", "a");
+    TfrmMain& window =
+        Start({QString::fromStdString(WriteProject("site.Quorvel", ListSection("Files", {a})))});
+    window.Actions->actProjEdit->trigger(); // nothing selected: still marks the project
+    EXPECT_EQ(TabCount(), 0);
+    EXPECT_TRUE(window.ProjectModified);
+
+    window.ProjectModified = false;
+    QTreeWidgetItem* node = window.tvProject->FindCategoryNode(0)->child(0);
+    Select(*window.tvProject, node);
+    QTRY_VERIFY(!window.tvProject->visualItemRect(node).isEmpty());
+    const QRect rect = window.tvProject->visualItemRect(node);
+    QTest::mouseClick(window.tvProject->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(window.tvProject->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_EQ(TabCount(), 1);
+    EXPECT_FALSE(window.ProjectModified);
+    window.Actions->actProjEdit->trigger(); // already open: selects its tab
+    EXPECT_EQ(TabCount(), 1);
+    EXPECT_TRUE(window.ProjectModified);
+}
+
+TEST_F(TProjectCommandsTest, RemoveDuplicatesAndRemoveMissingMarkTheProjectOnlyWhenTheyRemove) {
+    const std::string a = Write("a.htm", "a");
+    std::string upper = a;
+    upper.replace(upper.size() - 5, 5, "A.HTM");
+    TfrmMain& window = Start({QString::fromStdString(
+        WriteProject("site.Quorvel", ListSection("Files", {a, Path("gone.css"), upper})))});
+    window.Actions->actProjRemoveDuplicates->trigger();
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({upper, Path("gone.css")}));
+    QTRY_VERIFY(window.windowTitle().contains("Modified"));
+
+    window.ProjectModified = false;
+    window.Actions->actProjRemoveDuplicates->trigger();
+    EXPECT_FALSE(window.ProjectModified);
+
+    window.Actions->actProjRemoveMissing->trigger(); // the upper-cased name does not exist either
+    EXPECT_TRUE(TreeFiles().empty());
+    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_EQ(window.tvProject->topLevelItemCount(), 7);
+}
+
+TEST_F(TProjectCommandsTest, NewSourceAndScriptFilesStartFromTheBlankTemplatesAndJoinTheProject) {
+    const std::string page = Write("page.html", "old content");
+    const std::string script = Path("code.js");
+    TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
+    window.Actions->actProjNewSource->trigger(); // cancelled
+    EXPECT_EQ(TabCount(), 0);
+
+    Script.FileNames = {{QString::fromStdString(page)}, {QString::fromStdString(script)}};
+    window.Actions->actProjNewSource->trigger();
+    window.Actions->actProjNewScriptFile->trigger();
+    EXPECT_EQ(Script.FileDialogs[1].Filter, "Html Files (*.html *.htm *.php)");
+    EXPECT_EQ(Script.FileDialogs[2].Filter,
+              "Script Files (*.js *.jScript *.pl *.pm *.cgi *.vb *.vbs *.vbscript)");
+    EXPECT_EQ(Script.FileDialogs[2].DefaultSuffix, ".js");
+    EXPECT_EQ(ReadBytes(page), "<html>\n<body>\n</body>\n</html>");
+    EXPECT_EQ(ReadBytes(script), "// blank");
+    ASSERT_EQ(TabCount(), 2);
+    EXPECT_EQ(window.pcMDI->tabText(0), "page.html");
+    EXPECT_EQ(Frame(0)->Kind(), TDocumentKind::HTML);
+    EXPECT_EQ(Frame(1)->Kind(), TDocumentKind::Script);
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({page, script}));
+    EXPECT_EQ(LogTexts().mid(1),
+              QStringList({QString::fromStdString(page + " - File Saved."),
+                           QString::fromStdString(page + " - Added to project."),
+                           QString::fromStdString(page + " - Created for project."),
+                           QString::fromStdString(script + " - Added to project."),
+                           QString::fromStdString(script + " - Script created for project.")}));
+}
+
+TEST_F(TProjectCommandsTest, NewSourceFileWithoutABlankTemplateStartsEmpty) {
+    TfrmMain& window = Start();
+    std::filesystem::remove(ProfileRecord.TemplatesDir + "Blank.html");
+    const std::string page = Path("page.html");
+    Script.FileNames = {{QString::fromStdString(page)}};
+    window.Actions->actProjNewSource->trigger();
+    EXPECT_TRUE(FileExists(page));
+    EXPECT_EQ(ReadBytes(page), "");
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({page})); // no project is needed
+    EXPECT_TRUE(window.ProjectModified);
+}
