@@ -44,6 +44,9 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
     setEolMode(EolWindows);
     setFont(EditorFont());
     setBraceMatching(SloppyBraceMatch);
+    // The horizontal scroll bar follows the longest line shown instead of a fixed width.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1L);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1L);
     SetUpGutter();
     ApplyLook();
 
