@@ -1,9 +1,14 @@
 // Replace All of a one-letter word that occurs 100,000 times in a 10 MB document:
-// once in an editor through its Replace dialog, once by GNU sed on the same file.
+// once in an HTML editor frame through its Replace dialog, once by GNU sed on the
+// same file.
 // Run from a Release build: replace_bench [--benchmark_repetitions=N]
+#include "editors/uEditorHost.h"
 #include "editors/uFindDialog.h"
 #include "editors/uFindReplace.h"
+#include "editors/uFrameHTMLEditor.h"
+#include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
+#include "workbench/uWorkspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,8 +16,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <Qsci/qscilexerhtml.h>
-#include <Qsci/qsciscintilla.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -40,12 +43,25 @@ QByteArray MakeDocument() {
     return document;
 }
 
+/// A main window without a project.
+class TBenchHost final : public TEditorHost {
+public:
+    [[nodiscard]] std::string ProjectFile() const override { return {}; }
+    [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
+    [[nodiscard]] bool LogEnabled() const override { return false; }
+    void AddLogLine(const QString& text) override { Q_UNUSED(text); }
+
+private:
+    TProfileRecord FProfile;
+};
+
 struct TFixture {
     QTemporaryDir Dir;
     QString Source = Dir.filePath("page.html");
     QString SedOutput = Dir.filePath("sed.html");
     QByteArray Document = MakeDocument();
     QByteArray Expected;
+    QByteArray ExpectedSaved; // as the editor writes it: CR LF line ends
 
     TFixture() {
         QFile file(Source);
@@ -53,6 +69,8 @@ struct TFixture {
             qFatal("cannot write %s", qPrintable(Source));
         Expected = Document;
         Expected.replace(" q\n", " z\n");
+        ExpectedSaved = Expected;
+        ExpectedSaved.replace("\n", "\r\n");
     }
 };
 
@@ -64,31 +82,27 @@ TFixture& Fixture() {
 void BM_ReplaceAllInEditor(benchmark::State& state) {
     TScriptedPlatform platform;
     TScopedPlatform scope(platform);
-    QWidget frame;
-    auto* editor = new QsciScintilla(&frame);
-    editor->setUtf8(true);
-    editor->setLexer(new QsciLexerHTML(editor));
-    auto* findReplace = new TFindReplace(editor, &frame);
+    TBenchHost host;
+    TframeHTMLEditor frame(host);
     frame.resize(800, 600);
     frame.show();
-    const QString document = QString::fromUtf8(Fixture().Document);
     for (auto _ : state) {
-        editor->setText(document);
-        editor->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-        findReplace->actEditReplaceExecute();
-        findReplace->dlgReplace()->SetFindText("q");
-        findReplace->dlgReplace()->SetReplaceText("z");
+        frame.OpenFile(Fixture().Source);
+        frame.actEditReplaceExecute();
+        TFindDialog& dialog = *frame.FindReplace->dlgReplace();
+        dialog.SetFindText("q");
+        dialog.SetReplaceText("z");
         platform.MessageBoxes.clear();
         QApplication::processEvents();
 
         QElapsedTimer timer;
         timer.start();
-        findReplace->dlgReplace()->ReplaceAllButton()->click();
+        dialog.ReplaceAllButton()->click();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
 
         if (platform.MessageBoxes.size() != 1 ||
             platform.MessageBoxes[0].Text != QString::number(Occurrences) + "  replacements made." ||
-            editor->text().toUtf8() != Fixture().Expected)
+            QByteArray::fromStdString(frame.synEdit->DocumentBytes()) != Fixture().ExpectedSaved)
             state.SkipWithError("Replace All gave a wrong result");
     }
     state.counters["replacements"] = Occurrences;

@@ -97,31 +97,74 @@ void TFindReplace::ReplaceSelection(const QString& replacement) {
 qsizetype TFindReplace::ReplaceToEnd(const QString& findText, const QString& replacement) {
     const QByteArray find = findText.toUtf8();
     const QByteArray bytes = EditorBytes(*FEditor, replacement);
-    // The matches are all taken from the unchanged text in one pass; each is then
-    // replaced as its own undo step, in order, so the edits move forward through
-    // the editor's buffer.
-    const std::vector<TByteRange> ranges = TTextSearch(View(find), EncodingOf(*FEditor))
-                                               .FindAllForReplace(EditorText(), FSearchStart, View(bytes));
-    qsizetype shift = 0;
-    for (const TByteRange& range : ranges) {
-        FEditor->beginUndoAction();
-        FEditor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE,
-                               static_cast<unsigned long>(range.Start + shift),
-                               static_cast<long>(range.End + shift));
-        FEditor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(bytes.size()),
-                               bytes.constData());
-        FEditor->endUndoAction();
-        shift += bytes.size() - (range.End - range.Start);
-    }
-    if (!ranges.empty()) {
-        FEditor->setFocus();
-        FEditor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
-                               static_cast<unsigned long>(ranges.back().End + shift));
-        FEditor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
-    }
-    // The search behind the last match found nothing and starts again at the top.
+    const std::string_view text = EditorText();
+    std::vector<TByteRange> ranges =
+        TTextSearch(View(find), EncodingOf(*FEditor)).FindAllForReplace(text, FSearchStart, View(bytes));
+    // The search behind the last match finds nothing and starts again at the top.
     FSearchStart = 0;
+    if (ranges.empty())
+        return 0;
+
+    // The editor reports every edit with a count of the characters before it, so one
+    // edit per match would take time in proportion to matches times document length:
+    // the span from the first to the last match is replaced at once, as one undo step.
+    const qsizetype start = ranges.front().Start;
+    const qsizetype end = ranges.back().End;
+    for (TByteRange& range : ranges) {
+        range.Start -= start;
+        range.End -= start;
+    }
+    const std::string span =
+        ReplaceRanges(text.substr(std::size_t(start), std::size_t(end - start)), ranges, View(bytes));
+    const std::vector<TLineMarkers> markers = TakeMarkers(start, end);
+    const long linesBefore = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    FEditor->beginUndoAction();
+    FEditor->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(start),
+                           static_cast<long>(end));
+    FEditor->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<uintptr_t>(span.size()),
+                           span.data());
+    FEditor->endUndoAction();
+    const bool sameLines = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT) == linesBefore;
+    const long firstLine =
+        FEditor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    for (const TLineMarkers& line : markers)
+        FEditor->SendScintilla(QsciScintillaBase::SCI_MARKERADDSET,
+                               static_cast<unsigned long>(sameLines ? line.Line : firstLine),
+                               static_cast<long>(line.Mask));
+
+    FEditor->setFocus();
+    FEditor->SendScintilla(QsciScintillaBase::SCI_SETEMPTYSELECTION,
+                           static_cast<unsigned long>(start + qsizetype(span.size())));
+    FEditor->SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
     return qsizetype(ranges.size());
+}
+
+std::vector<TFindReplace::TLineMarkers> TFindReplace::TakeMarkers(qsizetype start, qsizetype end) {
+    // Replacing a span of lines merges the markers of its later lines into its first;
+    // the kept ones are taken off here and put back on their own lines afterwards.
+    std::vector<TLineMarkers> taken;
+    if (FKeptMarkers == 0)
+        return taken;
+    const long firstLine =
+        FEditor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const long lastLine =
+        FEditor->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+    const auto mask = static_cast<long>(FKeptMarkers);
+    for (long line = FEditor->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT,
+                                            static_cast<unsigned long>(firstLine + 1), mask);
+         line >= 0 && line <= lastLine;
+         line = FEditor->SendScintilla(QsciScintillaBase::SCI_MARKERNEXT,
+                                       static_cast<unsigned long>(line + 1), mask)) {
+        const auto kept = static_cast<unsigned>(FEditor->SendScintilla(QsciScintillaBase::SCI_MARKERGET,
+                                                                       static_cast<unsigned long>(line))) &
+                          FKeptMarkers;
+        taken.push_back({line, kept});
+        for (int marker = 0; marker < 32; ++marker)
+            if (kept & (1u << marker))
+                FEditor->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, static_cast<unsigned long>(line),
+                                       static_cast<long>(marker));
+    }
+    return taken;
 }
 
 void TFindReplace::dlgReplaceReplace() {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <string_view>
+#include <vector>
 
 class QsciScintilla;
 class TFindDialog;
@@ -26,20 +27,31 @@ public:
     void dlgFindFind();
     /// Find Next of dlgReplace; silent while the dialog is in its Replace All state.
     void dlgReplaceFind();
-    /// Replace or Replace All of dlgReplace.
+    /// Replace or Replace All of dlgReplace. Each Replace is one undo step; Replace All
+    /// makes its replacements behind the first one as one more.
     void dlgReplaceReplace();
 
     /// Characters of the document text that the next search skips.
     [[nodiscard]] qint64 SearchStart() const { return FSearchStart; }
     /// True when the last search found and selected a match.
     [[nodiscard]] bool Found() const { return FFound; }
+    /// The markers (a mask of marker numbers) that stay on their lines through Replace
+    /// All; all of them unless set.
+    void SetKeptMarkers(unsigned mask) { FKeptMarkers = mask; }
+
     [[nodiscard]] TFindDialog* dlgFind() const { return FdlgFind; }
     [[nodiscard]] TFindDialog* dlgReplace() const { return FdlgReplace; }
 
 private:
+    struct TLineMarkers {
+        long Line;
+        unsigned Mask;
+    };
+
     bool Search(const TFindDialog& dialog, const QString& caption, bool silent);
     void ReplaceSelection(const QString& replacement);
     qsizetype ReplaceToEnd(const QString& findText, const QString& replacement);
+    std::vector<TLineMarkers> TakeMarkers(qsizetype start, qsizetype end);
     [[nodiscard]] std::string_view EditorText() const;
     static void ShowDialog(TFindDialog& dialog);
 
@@ -48,4 +60,5 @@ private:
     TFindDialog* FdlgReplace;
     qint64 FSearchStart = 0;
     bool FFound = false;
+    unsigned FKeptMarkers = ~0u;
 };

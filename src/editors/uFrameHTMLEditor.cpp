@@ -120,6 +120,10 @@ void TframeHTMLEditor::CreateActions() {
     actFileSave = NewAction("actFileSave", QStringLiteral("Save"),
                             QKeySequence(QStringLiteral("Ctrl+Shift+S")), "document-save", {});
     connect(actFileSave, &QAction::triggered, this, &TframeHTMLEditor::actFileSaveExecute);
+    actEditFind = NewAction("actEditFind", QStringLiteral("Find"), {}, "edit-find", {});
+    connect(actEditFind, &QAction::triggered, this, &TSourceDocumentFrame::actEditFindExecute);
+    actEditReplace = NewAction("actEditReplace", QStringLiteral("Replace"), {}, "edit-find-replace", {});
+    connect(actEditReplace, &QAction::triggered, this, &TSourceDocumentFrame::actEditReplaceExecute);
     actFormBold = NewAction("actFormBold", QStringLiteral("&Bold"), QKeySequence(QStringLiteral("Ctrl+B")),
                             "format-text-bold", Bold);
     actFormItalic = NewAction("actFormItalic", QStringLiteral("&Italic"),

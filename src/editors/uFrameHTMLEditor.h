@@ -64,6 +64,8 @@ public:
     // Commands.
     QAction* actFileBrowse;
     QAction* actFileSave;
+    QAction* actEditFind;
+    QAction* actEditReplace;
     QAction* actFormBold;
     QAction* actFormItalic;
     QAction* actFormUnderline;

@@ -2,6 +2,7 @@
 
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
+#include "editors/uFindReplace.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uPlatform.h"
 #include "publish/uTags.h"
@@ -30,6 +31,18 @@ TSourceDocumentFrame::TSourceDocumentFrame(TEditorHost& host, QWidget* parent)
     connect(cboBrioTag, &QComboBox::activated, this, &TSourceDocumentFrame::cboBrioTagClick);
     connect(synEdit, &QsciScintilla::textChanged, this, &TDocumentFrame::UpdateTabCaption);
     connect(synEdit, &QsciScintilla::modificationChanged, this, &TDocumentFrame::UpdateTabCaption);
+
+    FindReplace = new TFindReplace(synEdit, this);
+    // The change bar follows the edits; only bookmarks stay on their lines through Replace All.
+    FindReplace->SetKeptMarkers(1u << TSourceEditor::BookmarkMarker);
+}
+
+void TSourceDocumentFrame::actEditFindExecute() {
+    FindReplace->actEditFindExecute();
+}
+
+void TSourceDocumentFrame::actEditReplaceExecute() {
+    FindReplace->actEditReplaceExecute();
 }
 
 bool TSourceDocumentFrame::IsModified() const {

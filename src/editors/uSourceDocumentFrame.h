@@ -3,6 +3,7 @@
 #include "editors/uDocumentFrame.h"
 
 class TDropDownComboBox;
+class TFindReplace;
 class TEditorHost;
 class TSourceEditor;
 
@@ -22,8 +23,15 @@ public:
     /// Inserts the placeholder of entry index, upper-cased; nothing for no entry.
     void cboBrioTagClick(int index);
 
+    /// The window's Find and Replace commands: the document's Find or Replace dialog,
+    /// the next search starting at the top.
+    void actEditFindExecute();
+    void actEditReplaceExecute();
+
     TSourceEditor* synEdit;
     TDropDownComboBox* cboBrioTag;
+    /// Find and replace of this document: dlgFind, dlgReplace, SearchStart, Found.
+    TFindReplace* FindReplace;
 
 protected:
     TSourceDocumentFrame(TEditorHost& host, QWidget* parent);

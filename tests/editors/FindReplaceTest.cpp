@@ -1,8 +1,13 @@
+#include "FakeEditorHost.h"
 #include "editors/uFindDialog.h"
 #include "editors/uFindReplace.h"
+#include "editors/uFrameHTMLEditor.h"
+#include "editors/uFrameScriptEditor.h"
+#include "editors/uSourceEditor.h"
 #include "editors/uTextSearch.h"
 #include "platform/uScriptedPlatform.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
@@ -406,7 +411,7 @@ TEST_F(FindReplaceTest, ReplaceWithNothingLeftShowsTheMessageAndChangesNothing) 
     ExpectMessage(TakeMessages(), "Text was not found!", "Find", TMessageIcon::Warning);
 }
 
-TEST_F(FindReplaceTest, EveryReplacementIsOneUndoStep) {
+TEST_F(FindReplaceTest, ReplaceIsOneUndoStepAndReplaceAllOneMore) {
     SetDocument("cat cat cat cat");
     FR->actEditReplaceExecute();
     Replace("cat", "dog");
@@ -415,15 +420,26 @@ TEST_F(FindReplaceTest, EveryReplacementIsOneUndoStep) {
     EXPECT_EQ(Editor->text(), "cat cat cat cat");
     Editor->redo();
 
+    FindNext(FR->dlgReplace(), "cat");
     ReplaceAll("cat", "bird");
     EXPECT_EQ(Editor->text(), "dog bird bird bird");
-    Editor->undo();
-    EXPECT_EQ(Editor->text(), "dog bird bird cat");
-    Editor->undo();
-    Editor->undo();
+    Editor->undo(); // the replacements behind the selected match
+    EXPECT_EQ(Editor->text(), "dog bird cat cat");
+    Editor->undo(); // the selected match
     EXPECT_EQ(Editor->text(), "dog cat cat cat");
-    Editor->undo();
-    EXPECT_EQ(Editor->text(), "cat cat cat cat");
+}
+
+TEST_F(FindReplaceTest, ReplaceAllKeepsMarkersOnTheirLines) {
+    SetDocument("a1\r\nb2\r\na3\r\nb4\r\na5\r\n");
+    Editor->markerDefine(QsciScintilla::Circle, 1);
+    Editor->markerAdd(1, 1);
+    Editor->markerAdd(3, 1);
+    FR->actEditReplaceExecute();
+    ReplaceAll("a", "xyz");
+    EXPECT_EQ(Editor->text(), "xyz1\r\nb2\r\nxyz3\r\nb4\r\nxyz5\r\n");
+    EXPECT_EQ(Editor->markersAtLine(0), 0u);
+    EXPECT_EQ(Editor->markersAtLine(1), 2u);
+    EXPECT_EQ(Editor->markersAtLine(3), 2u);
 }
 
 TEST_F(FindReplaceTest, Latin1EditorsAreSearchedAndReplacedByCharacter) {
@@ -436,4 +452,34 @@ TEST_F(FindReplaceTest, Latin1EditorsAreSearchedAndReplacedByCharacter) {
     ReplaceAll("É", "ë");
     EXPECT_EQ(Editor->text(), QString::fromUtf8("cafë\nCAFë"));
     ExpectMessage(TakeMessages(), "2  replacements made.", "Replace", TMessageIcon::Information);
+}
+
+TEST(FindReplaceFrameTest, EachEditorFrameHasItsOwnFindAndReplace) {
+    TScriptedPlatform platform;
+    TScopedPlatform scope(platform);
+    TFakeEditorHost host;
+    TframeHTMLEditor html(host);
+    TframeScriptEditor script(host);
+    for (TSourceDocumentFrame* frame :
+         {static_cast<TSourceDocumentFrame*>(&html), static_cast<TSourceDocumentFrame*>(&script)}) {
+        frame->synEdit->LoadDocument("one cat\r\ntwo CAT\n");
+        frame->synEdit->markerAdd(1, TSourceEditor::BookmarkMarker);
+        frame->actEditReplaceExecute();
+        EXPECT_TRUE(frame->FindReplace->dlgReplace()->isVisible());
+        frame->FindReplace->dlgReplace()->SetFindText("cat");
+        frame->FindReplace->dlgReplace()->SetReplaceText("dog");
+        frame->FindReplace->dlgReplace()->ReplaceAllButton()->click();
+        EXPECT_EQ(frame->synEdit->DocumentBytes(), "one dog\r\ntwo dog\r\n");
+        EXPECT_TRUE(frame->IsModified());
+        EXPECT_TRUE(frame->synEdit->markersAtLine(1) & (1u << TSourceEditor::BookmarkMarker));
+    }
+    EXPECT_EQ(platform.Messages(), QStringList({"2  replacements made.", "2  replacements made."}));
+
+    html.actEditFind->trigger();
+    EXPECT_TRUE(html.FindReplace->dlgFind()->isVisible());
+    EXPECT_FALSE(script.FindReplace->dlgFind()->isVisible());
+    html.FindReplace->dlgFind()->SetFindText("DOG");
+    html.FindReplace->dlgFind()->FindNextButton()->click();
+    EXPECT_EQ(html.synEdit->selectedText(), "dog");
+    EXPECT_EQ(script.FindReplace->SearchStart(), 0);
 }
