@@ -6,14 +6,30 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QToolButton>
+
+namespace {
+
+/// The theme's monochrome icon painted white, to stand out on the dark column.
+QIcon WhiteIcon(const QIcon& icon, int size) {
+    QPixmap pixmap = icon.pixmap(size, size);
+    if (pixmap.isNull())
+        return icon;
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), Qt::white);
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 TIntroPanel::TIntroPanel(const QString& caption, const QString& iconName, QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
     setFixedHeight(48);
     setCursor(Qt::PointingHandCursor);
     FIcon = new QToolButton(this);
-    FIcon->setIcon(QIcon::fromTheme(iconName));
+    FIcon->setIcon(WhiteIcon(QIcon::fromTheme(iconName), 32));
     FIcon->setIconSize(QSize(32, 32));
     FIcon->setAutoRaise(true);
     FLabel = new QLabel(caption, this);

@@ -7,6 +7,7 @@
 #include "workbench/uQuorvelApplication.h"
 
 #include <QAction>
+#include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -398,4 +399,32 @@ TEST(TQuorvelErrorReportTest, AnEscapingExceptionIsShownAndTheProgramCarriesOn) 
     EXPECT_FALSE(handled);
     EXPECT_TRUE(NotifyReportingErrors([] { return true; }));
     EXPECT_EQ(script.Messages(), QStringList({"disk full"}));
+}
+
+TEST_F(TMainWindowTest, TheShippedHelpPagesShowTheirImagesAndEveryLinkLeadsToAPage) {
+    const QDir help(qEnvironmentVariable("QUORVEL_TEST_DATA") + "/../resources/Help");
+    ASSERT_TRUE(help.exists());
+    ProgramFolder = QDir::cleanPath(help.absoluteFilePath("..")).toStdString() + "/";
+    TfrmMain& window = Start();
+    EXPECT_TRUE(Script.Shown.empty());
+    const QStringList pages = help.entryList({"*.html"}, QDir::Files);
+    EXPECT_TRUE(pages.contains("welcome.html"));
+    EXPECT_TRUE(pages.contains("Welcome.html"));
+    const QRegularExpression reference(R"re((href|src)="([^"]+)")re");
+    for (const QString& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        window.ShowHelpPage(help.absoluteFilePath(page));
+        QFile file(help.absoluteFilePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        for (auto it = reference.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (match.captured(1) == "src")
+                EXPECT_FALSE(window.htmWelcome->HTMLGetImageX(match.captured(2)).isNull())
+                    << match.captured(2).toStdString();
+            else
+                window.htmWelcomeHotClick(match.captured(2));
+        }
+    }
+    EXPECT_TRUE(Script.Shown.empty()) << Script.Shown.front().Text.toStdString();
 }
