@@ -44,6 +44,7 @@ public:
     [[nodiscard]] bool LogEnabled() const override { return FLogEnabled; }
     void AddLogLine(const QString& text) override;
     [[nodiscard]] QAction* Command(const QString& name) const override;
+    void RegisterTempFile(const std::string& path) override { FTempFiles.RegisterTempFile(path); }
 
     /// The project's file list or desktop changed since the last load or save.
     bool ProjectModified = false;
@@ -83,6 +84,7 @@ public:
     void actProjEditExecute();
     void actProjRemoveDuplicatesExecute();
     void actProjRemoveMissingExecute();
+    void actProjPublishExecute();
     void actProjNewSourceExecute();
     void actProjNewScriptFileExecute();
     void tvProjectDblClick();

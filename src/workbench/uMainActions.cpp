@@ -55,6 +55,13 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
         Make("actProjRemoveMissing", "Remove Missing", "Shift+Ctrl+F10",
              "[SHIFT+CTRL+F10] - Removes any files from the project if they aren't found on the disk",
              "edit-delete");
+    // Ctrl+F5 belongs to New Source File too, which comes first in the table and keeps the key;
+    // Publish is reached through its ribbon buttons.
+    actProjPublish =
+        Make("actProjPublish", "Publish", "",
+             "[CTRL+F5] - Displays the publising dialog to publish your project using the project "
+             "files, and selected options",
+             "document-export");
     actToolsClearLog = Make("actToolsClearLog", "Clear Log", "", "", "edit-clear-history");
     actEditCut = Make("actEditCut", "Cut", "Ctrl+X", "", "edit-cut");
     actEditCopy = Make("actEditCopy", "Copy", "Ctrl+C", "", "edit-copy");

@@ -33,6 +33,7 @@ public:
     QAction* actProjEdit;
     QAction* actProjRemoveDuplicates;
     QAction* actProjRemoveMissing;
+    QAction* actProjPublish;
     QAction* actToolsClearLog;
     // actNewActions: Edit.
     QAction* actEditCut;

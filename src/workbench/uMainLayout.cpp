@@ -174,6 +174,7 @@ void TfrmMain::CreateRibbon() {
     pane = tbMain->AddPane(main, QStringLiteral("Project"));
     pane->AddLargeButton(a.actProjOpen, popMRU);
     pane->AddLargeButton(a.actProjSave);
+    pane->AddLargeButton(a.actProjPublish);
     pane = tbMain->AddPane(main, QStringLiteral("File"));
     pane->AddLargeButton(a.actFileNew);
     pane->AddLargeButton(a.actFIleOpen);
@@ -198,6 +199,8 @@ void TfrmMain::CreateRibbon() {
     pane = tbMain->AddPane(project, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actProjRemoveDuplicates);
     pane->AddLargeButton(a.actProjRemoveMissing);
+    pane = tbMain->AddPane(project, QStringLiteral("Publish"));
+    pane->AddLargeButton(a.actProjPublish);
 
     QWidget* tabs = tbMain->AddTab(QStringLiteral("Tabs"));
     pane = tbMain->AddPane(tabs, QStringLiteral("Tabs"));
@@ -265,6 +268,7 @@ void TfrmMain::ConnectCommands() {
     connect(a.actProjEdit, &QAction::triggered, this, &TfrmMain::actProjEditExecute);
     connect(a.actProjRemoveDuplicates, &QAction::triggered, this, &TfrmMain::actProjRemoveDuplicatesExecute);
     connect(a.actProjRemoveMissing, &QAction::triggered, this, &TfrmMain::actProjRemoveMissingExecute);
+    connect(a.actProjPublish, &QAction::triggered, this, &TfrmMain::actProjPublishExecute);
     connect(a.actHelpContents, &QAction::triggered, this, &TfrmMain::actHelpContentsExecute);
     connect(a.actToolsClearLog, &QAction::triggered, this, &TfrmMain::actToolsClearLogExecute);
     connect(tvProject, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::tvProjectDblClick);

@@ -5,6 +5,8 @@
 #include "project/uMyTreeNode.h"
 #include "project/uProjectFile.h"
 #include "project/uProjectTree.h"
+#include "publish/uDLGPublish.h"
+#include "publish/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
@@ -163,6 +165,18 @@ void TfrmMain::actProjRemoveDuplicatesExecute() {
 void TfrmMain::actProjRemoveMissingExecute() {
     if (tvProject->RemoveMissing())
         ProjectModified = true;
+}
+
+void TfrmMain::actProjPublishExecute() {
+    if (FProjectFile.empty()) {
+        Platform().ShowMessage(QString::fromLatin1(TPublisher::NoProjectMessage));
+        return;
+    }
+    pcMDI->AskSaveTabs();
+    TfrmDLGPublish dialog({FProjectFile, FProfile.ConfigFile, [this] { actProjSaveExecute(); },
+                           [this](const QString& line) { AddLogLine(line); }},
+                          this);
+    dialog.exec();
 }
 
 QString TfrmMain::NewProjectFile(TDocumentKind kind, const QString& filter, const QString& defaultExt,

@@ -2,14 +2,24 @@
 #include "publish/uDLGPublish.h"
 #include "publish/uPublisher.h"
 #include "storage/uBigIni.h"
+#include "storage/uFileIO.h"
 #include "support/TestFiles.h"
+#include "workbench/uDocumentTabs.h"
+#include "workbench/uLogPanel.h"
+#include "workbench/uMain.h"
+#include "workbench/uRibbon.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -161,7 +171,7 @@ TEST_F(DLGPublishTest, RefusedRunsSayWhyAndWriteNothing) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\n");
     auto dialog = NewDialog();
     dialog->btnPublishClick(); // no Destination Root
-    TPublishDialogHost none; // no project open
+    TPublishDialogHost none;   // no project open
     TfrmDLGPublish withoutProject(none);
     withoutProject.btnPublishClick();
 
@@ -213,4 +223,105 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     EXPECT_TRUE(dialog.btnPublish->isEnabled());
     ASSERT_FALSE(HostLog.isEmpty());
     EXPECT_EQ(HostLog[HostLog.size() - 2], "2 - Files Processed"); // the whole run was copied
+}
+
+namespace {
+
+/// The real main window with its program folder and profile in a temporary folder, an
+/// open project listing a page and a picture, and the page open in an editor tab.
+class PublishFromMainWindowTest : public DLGPublishTest {
+protected:
+    std::unique_ptr<TfrmMain> Window;
+
+    void Start() {
+        Dir.Write("program/Help/welcome.html", "<html><body>Start</body></html>");
+        Dir.Write("program/Defaults/Blank.HTML", "<html>\r\n</html>\r\n");
+        TMainWindowOptions options;
+        options.ProgramDir = Dir.Path("program");
+        options.Profile = ProfileFor("tester", Dir.Path("appdata"));
+        // The profile's settings file holds the global tag SIGN.
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(options.Profile->ProfileDir)));
+        SaveFileAtomically(options.Profile->ConfigFile, ReadBytes(Settings));
+        Window = std::make_unique<TfrmMain>(std::move(options));
+        Window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window.get()));
+    }
+
+    /// Runs action while answering its publishing dialog: Publish once, then Close.
+    QStringList PublishThroughDialog(QAction* action) {
+        QStringList dialogLog;
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TfrmDLGPublish*>(QApplication::activeModalWidget());
+            if (!dialog || answered || !dialog->isVisible())
+                return;
+            answered = true;
+            dialog->btnPublish->click();
+            dialogLog = Lines(dialog->lbLog);
+            dialog->ButtonPanel1->button(QDialogButtonBox::Close)->click();
+        });
+        poll.start();
+        action->trigger();
+        EXPECT_TRUE(answered);
+        return dialogLog;
+    }
+
+    [[nodiscard]] QStringList MainLog() const {
+        QStringList texts;
+        for (const QString& line : Window->pnlOutput->Lines())
+            texts << line.section(QStringLiteral(" - "), 1);
+        return texts;
+    }
+    [[nodiscard]] QList<QToolButton*> RibbonButtonsOf(const QAction* action) const {
+        QList<QToolButton*> buttons;
+        for (QToolButton* button : Window->tbMain->findChildren<QToolButton*>())
+            if (button->defaultAction() == action)
+                buttons << button;
+        return buttons;
+    }
+};
+
+} // namespace
+
+TEST_F(PublishFromMainWindowTest, PublishesTheOpenProjectAfterOfferingToSaveItsTabs) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Dir.Path("out") + "\n");
+    Start();
+    Window->LoadProject(Project);
+    Window->OpenDocument(QString::fromStdString(Src + "index.html"));
+    Window->pcMDI->ActiveFrame()->InsertText("<p>#PROJNAME# edited</p>");
+    Script.Answers.push_back(mrYes); // save the modified page first
+
+    QAction* publish = Window->Command("actProjPublish");
+    ASSERT_NE(publish, nullptr);
+    EXPECT_EQ(publish->text(), "Publish");
+    EXPECT_EQ(publish->toolTip(),
+              "[CTRL+F5] - Displays the publising dialog to publish your project using the "
+              "project files, and selected options");
+    EXPECT_EQ(RibbonButtonsOf(publish).size(), 2); // Main/Project and Project/Publish
+    const QStringList dialogLog = PublishThroughDialog(publish);
+
+    EXPECT_EQ(Script.Questions().size(), 1);
+    EXPECT_EQ(ReadBytes(Out + "index.html"), "<p>Demo edited</p><h1>Demo</h1>\r\nAnn\r\n\r\n");
+    EXPECT_EQ(ReadBytes(Out + "img/logo.png"), "\x89PNG bytes");
+    EXPECT_TRUE(dialogLog.contains(QString::fromStdString(Out + "index.html - Created in Output")));
+    EXPECT_EQ(dialogLog.last(), "2 - Files Processed");
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
+    EXPECT_EQ(ProjectValue("Publishing", "DestRoot"), Out); // written back with its separator
+
+    const QStringList log = MainLog();
+    const qsizetype start = log.indexOf("---Publishing Log Follows---");
+    ASSERT_GT(start, 0);
+    EXPECT_TRUE(log[start - 1].startsWith("Project (site.Quorvel) - Published @ "))
+        << log[start - 1].toStdString();
+    EXPECT_EQ(log.mid(start + 1, dialogLog.size()), dialogLog);
+    EXPECT_EQ(log.last(), kRule28);
+}
+
+TEST_F(PublishFromMainWindowTest, WithoutAProjectPublishOnlySaysSo) {
+    Start();
+    Window->Command("actProjPublish")->trigger();
+    EXPECT_EQ(Script.Messages(), QStringList({QString::fromLatin1(TPublisher::NoProjectMessage)}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
