@@ -7,9 +7,12 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "support/TestFiles.h"
+#include "workbench/uDocumentTabs.h"
+#include "workbench/uMain.h"
 #include "workbench/uWorkspace.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFrame>
 #include <QImage>
 #include <QSignalSpy>
@@ -265,4 +268,35 @@ TEST_F(PreviewTest, TheEditorFramesPreviewPageAndBrowse) {
     frame.actFileSave->trigger(); // saving deletes the browser's file
     EXPECT_FALSE(FileExists(Standard()));
     EXPECT_TRUE(ReadBytes(Page).ends_with("<p>#PROJNAME# again</p>\r\n"));
+}
+
+TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
+    Dir.Write("site/index.html", Text);
+    Dir.Write("program/Help/welcome.html", "<html><body>Start</body></html>");
+    TMainWindowOptions options;
+    options.ProgramDir = Dir.Path("program");
+    options.Profile = ProfileFor("tester", Dir.Path("appdata"));
+    ASSERT_TRUE(QDir().mkpath(Q(options.Profile->ProfileDir)));
+    SaveFileAtomically(options.Profile->ConfigFile, ReadBytes(Host.ProfileRecord.ConfigFile));
+    TfrmMain window(std::move(options));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.LoadProject(Host.Project);
+    window.OpenDocument(Q(Page));
+    auto* frame = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    ASSERT_NE(frame, nullptr);
+
+    frame->pcEditor->setCurrentWidget(frame->tsPreview);
+    EXPECT_TRUE(frame->htmPreview->toPlainText().contains("Demo"))
+        << frame->htmPreview->toPlainText().toStdString();
+    EXPECT_TRUE(frame->htmPreview->toPlainText().contains("Home by Ann"));
+    const QVariant image =
+        frame->htmPreview->document()->resource(QTextDocument::ImageResource, QUrl("images/logo.png"));
+    EXPECT_EQ(image.value<QImage>().size(), QSize(4, 3));
+    EXPECT_EQ(window.TempFiles().Files(), std::vector<std::string>{Standard()});
+
+    frame->actFileBrowse->trigger();
+    EXPECT_EQ(Script.OpenedUrls(), QStringList({QUrl::fromLocalFile(Q(Standard())).toString()}));
+    window.SaveProject(Host.Project); // the window deletes its temp files
+    EXPECT_FALSE(FileExists(Standard()));
 }
