@@ -29,7 +29,7 @@ QByteArray MakeDocument() {
     static const char* const words[] = {"lorem",      "ipsum", "dolor",  "sit", "amet",    "consectetur",
                                         "adipiscing", "elit",  "sed",    "do",  "eiusmod", "tempor",
                                         "incididunt", "ut",    "labore", "et",  "dolore",  "magna",
-                                        "aliqua",     "<p>",   "</p>",   "<b>", "</b>"};
+                                        "alia",       "<p>",   "</p>",   "<b>", "</b>"};
     constexpr int wordCount = int(sizeof(words) / sizeof(words[0]));
     QByteArray document;
     document.reserve(qsizetype(Occurrences) * LineLength);
@@ -108,15 +108,14 @@ void BM_ReplaceAllInEditor(benchmark::State& state) {
     state.counters["replacements"] = Occurrences;
 }
 
-void BM_ReplaceAllWithSed(benchmark::State& state) {
+void BM_ReplaceAllWithSed(benchmark::State& state, const char* expression) {
     for (auto _ : state) {
         QFile::remove(Fixture().SedOutput);
         QProcess sed;
         sed.setStandardOutputFile(Fixture().SedOutput);
         QElapsedTimer timer;
         timer.start();
-        // The editor's search ignores letter case and matches inside words: so does this.
-        sed.start("sed", {"s/q/z/gI", Fixture().Source});
+        sed.start("sed", {QString::fromLatin1(expression), Fixture().Source});
         const bool finished = sed.waitForFinished(-1);
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
 
@@ -129,7 +128,16 @@ void BM_ReplaceAllWithSed(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReplaceAllInEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ReplaceAllWithSed)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// The editor ignores letter case and matches inside words: both expressions do the
+// same here, the first the fast way, the second with sed's case-insensitive flag.
+BENCHMARK_CAPTURE(BM_ReplaceAllWithSed, bracket, "s/[qQ]/z/g")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_ReplaceAllWithSed, ignore_case, "s/q/z/gI")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 
