@@ -126,10 +126,12 @@ public:
         : FOut(out), FErr(err), FQuiet(quiet), FProgressBar(progressBar && !quiet) {}
 
     void Line(const std::string& line) {
-        if (FQuiet && !KeptWhenQuiet(line))
+        if (FQuiet) {
+            QuietLine(line);
             return;
+        }
         ClearProgress();
-        FOut << line << '\n' << std::flush;
+        Print(line);
     }
 
     void Warning(const std::string& line) {
@@ -159,16 +161,20 @@ public:
     }
 
 private:
-    // The rule line belongs to the closing lines only when "Publishing ends @" follows it.
-    bool KeptWhenQuiet(const std::string& line) {
-        const bool isRule = line == std::string(38, '-');
-        const bool keep = EndsWith(line, " - Not Created in Output due to error") ||
-                          EndsWith(line, " - Not copied to Output due to error") ||
-                          line.starts_with("Publishing ends @ ") || EndsWith(line, " - Files Processed");
-        if (keep && line.starts_with("Publishing ends @ ") && FPendingRule)
-            FOut << std::string(38, '-') << '\n';
-        FPendingRule = isRule;
-        return keep;
+    void Print(const std::string& line) { FOut << line << '\n' << std::flush; }
+
+    // Failures and the closing lines; a rule line is held back, since it is a closing line
+    // only when "Publishing ends @" follows it.
+    void QuietLine(const std::string& line) {
+        const std::string rule(38, '-');
+        const bool ends = line.starts_with("Publishing ends @ ");
+        if (ends && FPendingRule)
+            Print(rule);
+        FPendingRule = line == rule;
+        if (ends || EndsWith(line, " - Files Processed") ||
+            EndsWith(line, " - Not Created in Output due to error") ||
+            EndsWith(line, " - Not copied to Output due to error"))
+            Print(line);
     }
 
     std::ostream& FOut;
