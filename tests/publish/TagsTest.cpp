@@ -121,6 +121,10 @@ TEST_F(TagsTest, MissingFilesReadAsEmpty) {
     TLines lines{"[#PROJNAME#][#SIGN#]"};
     ReplaceTags(lines, Dir.Path("missing.Quorvel"), Dir.Path("missing.cfg"));
     EXPECT_EQ(lines, (TLines{"[][#SIGN#]"}));
+    TLines noSettings{"[#PROJNAME#][#SIGN#]"};
+    ReplaceTags(noSettings, Project, "");
+    EXPECT_EQ(noSettings, (TLines{"[Demo Site][#SIGN#]"}));
+    EXPECT_EQ(TokenList("", "").size(), 13u);
 }
 
 void SetModified(const std::string& path, const QDateTime& time) {
