@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Takes the main-window screenshots under xvfb-run, each with the example project loaded and two
+# tabs open: docs/mainwindow.png (1600x1000) and the welcome page's
+# resources/Help/images/workbench.png (a 1120x700 window, about the narrowest that shows the
+# ribbon's captions whole, scaled to 600x375).
+#
+#   docs/screenshots.sh [PROGRAM]     (default: build-rel/bin/quorvel)
+#
+# The example project is the one the build writes (build folder/examples/site.Quorvel), copied
+# (to build folder/examples/with-tabs/, removed afterwards) with a [Desktop] section naming two
+# of its files, as a project saved with two open tabs has.
+# There is no window manager under xvfb-run, so the script sizes the window itself (Xlib's
+# XMoveResizeWindow through python3's ctypes). Settings go to a temporary folder, never $HOME.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=$(realpath "${1:-$root/build-rel/bin/quorvel}")
+project=$(realpath -m "$(dirname "$program")/../examples/site.Quorvel")
+[[ -x $program && -f $project ]] || { echo "build quorvel first (no $program or $project)" >&2; exit 2; }
+
+if [[ -z ${QUORVEL_SHOTS_IN_XVFB:-} ]]; then
+    export QUORVEL_SHOTS_IN_XVFB=1 # tells this script, not the program, that the display is up
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$0" "$program"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-shots.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work"/{home,config,data,cache}
+export HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
+unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+
+site=$root/examples/site
+# Beside the build's project, so the log line shows a checkout's path rather than a temporary one.
+copy=$(dirname "$project")/with-tabs/site.Quorvel
+mkdir -p "$(dirname "$copy")"
+trap 'rm -rf "$work" "$(dirname "$copy")"' EXIT
+{
+    cat "$project"
+    printf '\n[Desktop]\nCount=2\n1=%s\n2=%s\nCurrent=0\n' "$site/index.html" "$site/css/site.css"
+} > "$copy"
+
+move_resize() { # WINDOW X Y WIDTH HEIGHT
+    python3 - "$@" << 'PY'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+window, left, top, width, height = int(sys.argv[1], 16), *map(int, sys.argv[2:])
+x11.XMoveResizeWindow(display, ctypes.c_ulong(window), left, top, width, height)
+x11.XCloseDisplay(display)
+PY
+}
+
+"$program" "$copy" > "$work/quorvel.log" 2>&1 &
+pid=$!
+window=""
+for _ in $(seq 300); do
+    window=$(xwininfo -root -children | awk '/\.:Quorvel:\."/ { print $1; exit }')
+    [[ -n $window ]] && xwininfo -id "$window" | grep -q IsViewable && break
+    sleep 0.1
+done
+[[ -n $window ]] || { echo "no window; see $work/quorvel.log" >&2; exit 1; }
+
+move_resize "$window" 0 0 1600 1000
+sleep 3
+import -window root "$root/docs/mainwindow.png"
+
+move_resize "$window" 0 0 1120 700
+sleep 3
+import -window root -crop 1120x700+0+0 +repage -resize 600x375 -depth 8 "$root/resources/Help/images/workbench.png"
+
+kill "$pid"
+wait "$pid" 2> /dev/null || true
