@@ -2,6 +2,7 @@
 
 #include "dialogs/uAsk.h"
 #include "editors/uEditorHost.h"
+#include "editors/uSourceDocumentFrame.h"
 #include "project/uFileKinds.h"
 #include "workbench/uFileDialogs.h"
 #include "workbench/uWorkspace.h"
@@ -205,6 +206,16 @@ void TDocumentTabs::actEditCopyExecute() {
 void TDocumentTabs::actEditPasteExecute() {
     if (TDocumentFrame* frame = ActiveFrame(); frame && IsEditor(*frame))
         frame->PasteText();
+}
+
+void TDocumentTabs::actEditFindExecute() {
+    if (auto* frame = qobject_cast<TSourceDocumentFrame*>(ActiveFrame()))
+        frame->actEditFindExecute();
+}
+
+void TDocumentTabs::actEditReplaceExecute() {
+    if (auto* frame = qobject_cast<TSourceDocumentFrame*>(ActiveFrame()))
+        frame->actEditReplaceExecute();
 }
 
 QString TDocumentTabs::ModifiedQuestion(const TDocumentFrame& frame) {

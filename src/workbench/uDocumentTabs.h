@@ -42,6 +42,8 @@ public:
     void actEditCutExecute();
     void actEditCopyExecute();
     void actEditPasteExecute();
+    void actEditFindExecute();
+    void actEditReplaceExecute();
 
     /// Offers to save each modified editor tab, first to last; nothing is closed.
     /// Returns the frames whose save was asked for but did not happen (dialog cancelled).

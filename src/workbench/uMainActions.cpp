@@ -66,6 +66,8 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actEditCut = Make("actEditCut", "Cut", "Ctrl+X", "", "edit-cut");
     actEditCopy = Make("actEditCopy", "Copy", "Ctrl+C", "", "edit-copy");
     actEditPaste = Make("actEditPaste", "Paste", "Ctrl+V", "", "edit-paste");
+    actEditFind = Make("actEditFind", "Find", "Ctrl+F", "", "edit-find");
+    actEditReplace = Make("actEditReplace", "Replace", "Ctrl+H", "", "edit-find-replace");
 }
 
 QList<QAction*> TMainActions::All() const {

@@ -39,6 +39,8 @@ public:
     QAction* actEditCut;
     QAction* actEditCopy;
     QAction* actEditPaste;
+    QAction* actEditFind;
+    QAction* actEditReplace;
 
     /// Every action, in the order of the table.
     [[nodiscard]] QList<QAction*> All() const;

@@ -189,6 +189,8 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditCut);
     pane->AddSmallButton(a.actEditCopy);
     pane->AddSmallButton(a.actEditPaste);
+    pane->AddSmallButton(a.actEditFind);
+    pane->AddSmallButton(a.actEditReplace);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
     pane->AddLargeButton(a.actHelpContents);
 
@@ -258,6 +260,8 @@ void TfrmMain::ConnectCommands() {
     connect(a.actEditCut, &QAction::triggered, pcMDI, &TDocumentTabs::actEditCutExecute);
     connect(a.actEditCopy, &QAction::triggered, pcMDI, &TDocumentTabs::actEditCopyExecute);
     connect(a.actEditPaste, &QAction::triggered, pcMDI, &TDocumentTabs::actEditPasteExecute);
+    connect(a.actEditFind, &QAction::triggered, pcMDI, &TDocumentTabs::actEditFindExecute);
+    connect(a.actEditReplace, &QAction::triggered, pcMDI, &TDocumentTabs::actEditReplaceExecute);
     connect(a.actProjOpen, &QAction::triggered, this, &TfrmMain::actProjOpenExecute);
     connect(a.actProjSave, &QAction::triggered, this, &TfrmMain::actProjSaveExecute);
     connect(a.actProjClose, &QAction::triggered, this, &TfrmMain::actProjCloseExecute);

@@ -76,7 +76,9 @@ QToolButton* TRibbonPane::AddLargeButton(QAction* action, QMenu* menu) {
         button->setMenu(menu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
-    FButtons->addWidget(button, 0, FColumn++, SmallButtonsPerColumn, 1);
+    // At the top of its rows: stretched beside a column of small buttons, its icon and caption
+    // would sit lower than those of the other panes.
+    FButtons->addWidget(button, 0, FColumn++, SmallButtonsPerColumn, 1, Qt::AlignTop);
     FollowVisibility(button, action);
     return button;
 }

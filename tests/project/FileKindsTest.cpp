@@ -1,6 +1,7 @@
 #include "project/uFileKinds.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +14,11 @@ struct TKindCase {
     int Image;
     const char* Caption;
 };
+
+// Names each case after its path in test listings.
+void PrintTo(const TKindCase& c, std::ostream* os) {
+    *os << c.Path;
+}
 
 class FileKindsTest : public ::testing::TestWithParam<TKindCase> {};
 

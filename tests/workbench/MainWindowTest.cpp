@@ -7,6 +7,7 @@
 #include "workbench/uQuorvelApplication.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
@@ -349,6 +350,8 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         {a.actEditCut, "Cut", "Ctrl+X", ""},
         {a.actEditCopy, "Copy", "Ctrl+C", ""},
         {a.actEditPaste, "Paste", "Ctrl+V", ""},
+        {a.actEditFind, "Find", "Ctrl+F", ""},
+        {a.actEditReplace, "Replace", "Ctrl+H", ""},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Caption);
@@ -390,6 +393,37 @@ TEST_F(TMainWindowTest, TheProgramsEditorFramesFillTheTabs) {
     EXPECT_EQ(Script.Questions().size(), 2);
     EXPECT_EQ(ReadBytes(page), "<h1>new</h1><p>one</p>\r\n<p>two</p>\r\n");
     EXPECT_EQ(ReadBytes(script), "// new\r\nvar a;\r\n");
+}
+
+TEST_F(TMainWindowTest, FindAndReplaceKeysOpenTheDialogsOfTheActiveEditor) {
+    UseTestFrames = false;
+    const std::string page = Write("page.htm", "<p>one</p>\n");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const std::string image = Path("pic.png");
+    ASSERT_TRUE(picture.save(QString::fromStdString(image)));
+    TfrmMain& window = Start();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto visibleDialogTitles = [] {
+        QStringList titles;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(widget) && widget->isVisible())
+                titles << widget->windowTitle();
+        return titles;
+    };
+
+    window.OpenDocument(QString::fromStdString(image));
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier); // an image tab has no find
+    EXPECT_TRUE(visibleDialogTitles().isEmpty());
+
+    window.OpenDocument(QString::fromStdString(page));
+    window.pcMDI->setCurrentIndex(1);
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(visibleDialogTitles(), QStringList({"Find"}));
+    QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(visibleDialogTitles().size(), 2);
+    EXPECT_TRUE(visibleDialogTitles().contains("Replace"));
 }
 
 TEST(TQuorvelErrorReportTest, AnEscapingExceptionIsShownAndTheProgramCarriesOn) {
