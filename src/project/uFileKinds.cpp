@@ -1,5 +1,7 @@
 #include "project/uFileKinds.h"
 
+#include "storage/uSysHelpers.h"
+
 #include <QString>
 
 namespace {
@@ -14,14 +16,6 @@ constexpr std::array<TFileKindInfo, 7> kKinds{{
     {EFileKind::Other, 6, "", 5, "Other"},
 }};
 
-bool IsSeparator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\' || c == ':';
-#else
-    return c == '/';
-#endif
-}
-
 } // namespace
 
 const std::array<TFileKindInfo, 7>& FileKinds() {
@@ -29,7 +23,7 @@ const std::array<TFileKindInfo, 7>& FileKinds() {
 }
 
 std::string ExtensionKey(const std::string& path) {
-    for (size_t i = path.size(); i > 0 && !IsSeparator(path[i - 1]); --i)
+    for (size_t i = path.size(); i > 0 && !IsPathSeparator(path[i - 1]); --i)
         if (path[i - 1] == '.')
             return QString::fromStdString(path.substr(i - 1)).toUpper().toStdString();
     return {};

@@ -4,18 +4,6 @@
 #include "storage/uDateTexts.h"
 #include "storage/uSysHelpers.h"
 
-namespace {
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-    return c == '/' || c == '\\' || c == ':';
-#else
-    return c == '/';
-#endif
-}
-
-} // namespace
-
 std::string ReadKey(TBigIniFile& ini, const TTextKey& key) {
     return ini.ReadString(key.Section, key.Key, key.Default);
 }
@@ -56,7 +44,7 @@ std::vector<std::string> ReadListSection(TBigIniFile& ini, const std::string& se
 
 std::string DefaultSourceRoot(const std::string& projectFile) {
     size_t end = projectFile.size();
-    while (end > 0 && !IsSeparator(projectFile[end - 1]))
+    while (end > 0 && !IsPathSeparator(projectFile[end - 1]))
         --end;
     return projectFile.substr(0, end);
 }

@@ -116,6 +116,14 @@ std::string FitSystemBuffer(const std::string& answer, size_t bufferSize) {
 
 } // namespace
 
+bool IsPathSeparator(char c) {
+#ifdef Q_OS_WIN
+    return c == '/' || c == '\\' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
 std::string AddTrailingBackslash(const std::string& path) {
     if (path.empty() || path.back() == kSeparator)
         return path;
@@ -206,7 +214,8 @@ void WalkFolder(const std::string& folder, std::vector<std::string>& list, const
 
 } // namespace
 
-bool FindFiles(const std::string& folder, std::vector<std::string>& list, const std::string& mask, bool recurse) {
+bool FindFiles(const std::string& folder, std::vector<std::string>& list, const std::string& mask,
+               bool recurse) {
     try {
         WalkFolder(folder, list, AsciiUpper(mask), mask == "*.*", recurse);
         return true;
@@ -245,7 +254,8 @@ std::string GetDrivePart(const std::string& path) {
 }
 
 std::string GetTempDir() {
-    return FitSystemBuffer(AddTrailingBackslash(QDir::toNativeSeparators(QDir::tempPath()).toStdString()), 261);
+    return FitSystemBuffer(AddTrailingBackslash(QDir::toNativeSeparators(QDir::tempPath()).toStdString()),
+                           261);
 }
 
 std::string GetCurrentUser() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+/// True for a byte that separates folders in a path on this platform (and a drive's colon on Windows).
+bool IsPathSeparator(char c);
 /// Appends the platform's folder separator unless the path already ends in one; "" stays "".
 std::string AddTrailingBackslash(const std::string& path);
 /// Replaces every occurrence of oldText, ignoring letter case (Unicode), left to right, without overlap.
@@ -10,7 +12,8 @@ std::string ReplaceText(const std::string& text, const std::string& oldText, con
 /// Appends to list the full path of each file in folder whose upper-cased extension occurs in the
 /// upper-cased mask ("*.*" takes every file). Hidden files and folders are skipped.
 /// Returns false, with the list cleared, when the walk fails.
-bool FindFiles(const std::string& folder, std::vector<std::string>& list, const std::string& mask, bool recurse);
+bool FindFiles(const std::string& folder, std::vector<std::string>& list, const std::string& mask,
+               bool recurse);
 /// Shifts each byte by +shift (Scramble) or -shift (Unscramble) modulo 256.
 std::string ScrambleText(const std::string& text, int shift);
 std::string UnscrambleText(const std::string& text, int shift);
