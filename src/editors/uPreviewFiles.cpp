@@ -73,7 +73,7 @@ std::string ChoosePreviewFile(const std::string& fileName) {
     const QFileInfo info(QString::fromStdString(path));
     const std::string folder = DocumentFolder(path);
     const std::string base = info.completeBaseName().toStdString();
-    const std::string suffix = info.suffix().isEmpty() ? "" : "." + info.suffix().toStdString();
+    const std::string suffix = info.suffix().isEmpty() ? std::string() : ("." + info.suffix()).toStdString();
     for (int n = 2; n <= kMaxAlternatives; ++n) {
         const std::string candidate = folder + base + "~" + std::to_string(n) + suffix;
         if (IsFree(candidate))

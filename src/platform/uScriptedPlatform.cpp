@@ -47,8 +47,11 @@ std::optional<QString> TScriptedPlatform::InputQuery(const QString& caption, con
     Shown.push_back({TKind::Input, prompt});
     if (Inputs.empty())
         return std::nullopt;
-    std::optional<QString> input = Inputs.front();
+    const bool answered = Inputs.front().has_value();
+    const QString input = Inputs.front().value_or(QString());
     Inputs.pop_front();
+    if (!answered)
+        return std::nullopt;
     return input;
 }
 
