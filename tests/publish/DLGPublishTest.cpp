@@ -1,3 +1,4 @@
+#include "SiteFolders.h"
 #include "platform/uScriptedPlatform.h"
 #include "publish/uDLGPublish.h"
 #include "publish/uPublisher.h"
@@ -30,14 +31,8 @@ const QString kRule28(28, QLatin1Char('-'));
 
 /// A source folder with a page and a picture, a project file listing them and a settings
 /// file; the dialog's host records the saves and the log lines it is given.
-class DLGPublishTest : public ::testing::Test {
+class DLGPublishTest : public ::testing::Test, protected TSiteFolders {
 protected:
-    TTestDir Dir;
-    std::string Src = Dir.Path("src") + "/";
-    std::string Out = Dir.Path("out") + "/";
-    std::string Project = Dir.Path("site.Quorvel");
-    std::string Settings = Dir.Write("Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=SIGN\n"
-                                                    "[SIGN_GlobalDefine]\nCount=1\n1=Ann\n");
     TScriptedPlatform Script;
     TScopedPlatform ScopedPlatform{Script};
     int Saves = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "SiteFolders.h"
 #include "publish/uPublisher.h"
-#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,14 +11,8 @@ using TLines = std::vector<std::string>;
 
 /// A source folder, an output folder, a project file listing files of the source folder
 /// and a settings file with the global tag SIGN.
-class PublisherFixture : public ::testing::Test {
+class PublisherFixture : public ::testing::Test, protected TSiteFolders {
 protected:
-    TTestDir Dir;
-    std::string Src = Dir.Path("src") + "/";
-    std::string Out = Dir.Path("out") + "/";
-    std::string Project = Dir.Path("site.Quorvel");
-    std::string Settings = Dir.Write("Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=SIGN\n"
-                                                    "[SIGN_GlobalDefine]\nCount=1\n1=Ann\n");
     TLines Log, Warnings;
     std::vector<std::pair<int, int>> Progress;
     int Saves = 0;
