@@ -59,18 +59,6 @@ bool IsSameFile(const std::string& a, const TFileId& aId, const std::string& b, 
     return std::filesystem::equivalent(NativePath(a), NativePath(b), error);
 }
 
-// A byte-for-byte copy that keeps the source's modification time.
-void CopyPublishedFile(const std::string& source, const std::string& target) {
-    std::error_code error;
-    const auto modified = std::filesystem::last_write_time(NativePath(source), error);
-    if (error)
-        throw EFileError(source + ": " + error.message());
-    SaveFileAtomically(target, ReadFileBytes(source), ESaveMode::Replaceable);
-    std::filesystem::last_write_time(NativePath(target), modified, error);
-    if (error)
-        throw EFileError(target + ": " + error.message());
-}
-
 std::string JoinedList(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items)
@@ -207,7 +195,7 @@ void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& 
         return;
     }
     try {
-        CopyPublishedFile(entry, destination);
+        CopyFileKeepingTime(entry, destination, ESaveMode::Replaceable);
     } catch (const EFileError&) {
         ++result.Failed;
         WriteLog(destination + " - Not copied to Output due to error");

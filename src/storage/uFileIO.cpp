@@ -13,6 +13,10 @@ QString ToQString(const std::string& path) {
     return QString::fromStdString(path);
 }
 
+std::filesystem::path NativePath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 [[noreturn]] void Fail(const std::string& path, const QString& reason) {
     throw EFileError(path + ": " + reason.toStdString());
 }
@@ -68,8 +72,7 @@ void SaveReplaceable(const std::string& path, const std::string& bytes) {
         discard(temp.errorString());
     std::error_code error;
     const std::string tempName = temp.fileName().toStdString();
-    std::filesystem::rename(std::filesystem::path(std::u8string(tempName.begin(), tempName.end())),
-                            std::filesystem::path(std::u8string(path.begin(), path.end())), error);
+    std::filesystem::rename(NativePath(tempName), NativePath(path), error);
     if (error)
         discard(QString::fromStdString(error.message()));
 }
@@ -81,6 +84,17 @@ void SaveFileAtomically(const std::string& path, const std::string& bytes, ESave
         SaveFileAtomically(path, bytes);
     else
         SaveReplaceable(path, bytes);
+}
+
+void CopyFileKeepingTime(const std::string& source, const std::string& target, ESaveMode mode) {
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(NativePath(source), error);
+    if (error)
+        throw EFileError(source + ": " + error.message());
+    SaveFileAtomically(target, ReadFileBytes(source), mode);
+    std::filesystem::last_write_time(NativePath(target), modified, error);
+    if (error)
+        throw EFileError(target + ": " + error.message());
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -22,6 +22,11 @@ enum class ESaveMode { Durable, Replaceable };
 /// Replaceable writes a new file in place of a symbolic link rather than through it.
 void SaveFileAtomically(const std::string& path, const std::string& bytes, ESaveMode mode);
 
+/// A byte-for-byte copy written with SaveFileAtomically in the given mode, then given the
+/// source's modification time. Throws EFileError when either step fails.
+void CopyFileKeepingTime(const std::string& source, const std::string& target,
+                         ESaveMode mode = ESaveMode::Durable);
+
 /// The whole content of a file. Throws EFileError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 

@@ -135,16 +135,6 @@ void SeedWorkspace(const TProfileRecord& profile, const std::string& defaultsDir
     copyAll(snippets, "*.snp");
 }
 
-void CopyFileKeepingTime(const std::string& source, const std::string& target) {
-    SaveFileAtomically(target, ReadFileBytes(source));
-    std::error_code error;
-    const auto time = std::filesystem::last_write_time(FsPath(source), error);
-    if (!error)
-        std::filesystem::last_write_time(FsPath(target), time, error);
-    if (error)
-        throw EFileError(target + ": " + error.message());
-}
-
 void AddRecentProject(const std::string& configFile, const std::string& path) {
     TBigIniFile config(configFile);
     std::vector<std::string> entries = PrunedRecentList(config);

@@ -29,10 +29,6 @@ bool CreateWorkspace(const TProfileRecord& profile, const std::string& defaultsD
 /// TemplatesDir and every *.snp into SnipetsDir, overwriting. A copy that fails is skipped.
 void SeedWorkspace(const TProfileRecord& profile, const std::string& defaultsDir);
 
-/// Copies source over target atomically, giving target the source's modification time.
-/// Throws EFileError when the source cannot be read or the target cannot be written.
-void CopyFileKeepingTime(const std::string& source, const std::string& target);
-
 /// Puts path at the head of the recent-projects list "ProjMRU" of configFile: entries that name no
 /// existing file are dropped, an entry equal to path without regard to case is replaced, at most
 /// ten are kept. A blank path only prunes the list.
