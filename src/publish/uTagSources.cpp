@@ -2,6 +2,7 @@
 
 #include "project/uProjectFile.h"
 #include "storage/uBigIni.h"
+#include "storage/uSysHelpers.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -75,13 +76,6 @@ std::mutex CacheMutex;
 TEntries ProjectEntries;
 TEntries SettingsEntries;
 uint64_t UseCounter = 0;
-
-std::string AsciiUpper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
 
 std::vector<TTagDefinition> ReadTags(TBigIniFile& ini, const std::string& namesSection,
                                      std::string (*sectionOf)(const std::string&)) {
@@ -171,7 +165,7 @@ std::string TagText(const std::vector<std::string>& entries) {
 }
 
 std::string Placeholder(const std::string& tagName) {
-    return '#' + AsciiUpper(tagName) + '#';
+    return '#' + AsciiUpperCase(tagName) + '#';
 }
 
 TTagSourceCache& TTagSourceCache::Instance() {
@@ -207,7 +201,7 @@ std::vector<std::string> UnknownPlaceholders(const std::vector<std::string>& lin
                 ++end;
             if (end < line.size() && line[end] == '#' && end > pos + 1) {
                 std::string found = line.substr(pos, end - pos + 1);
-                const std::string upper = AsciiUpper(found);
+                const std::string upper = AsciiUpperCase(found);
                 if (!known.contains(upper) && reported.insert(upper).second)
                     unknown.push_back(std::move(found));
             }

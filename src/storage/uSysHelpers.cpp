@@ -38,12 +38,6 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first);
 }
 
-std::string AsciiUpper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : char(c); });
-    return text;
-}
-
 // One character of a UTF-8 text, upper-cased, with the byte where it starts.
 // A byte that is not part of valid UTF-8 stands for itself, so any bytes survive
 // a replacement unchanged.
@@ -116,6 +110,13 @@ std::string FitSystemBuffer(const std::string& answer, size_t bufferSize) {
 
 } // namespace
 
+std::string AsciiUpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
 bool IsPathSeparator(char c) {
 #ifdef Q_OS_WIN
     return c == '/' || c == '\\' || c == ':';
@@ -180,7 +181,7 @@ std::string ExtensionKey(const std::string& name) {
     const size_t dot = trimmed.rfind('.');
     if (dot == std::string::npos || dot == 0)
         return {};
-    return AsciiUpper(trimmed.substr(dot));
+    return AsciiUpperCase(trimmed.substr(dot));
 }
 
 void WalkFolder(const std::string& folder, std::vector<std::string>& list, const std::string& upperMask,
@@ -217,7 +218,7 @@ void WalkFolder(const std::string& folder, std::vector<std::string>& list, const
 bool FindFiles(const std::string& folder, std::vector<std::string>& list, const std::string& mask,
                bool recurse) {
     try {
-        WalkFolder(folder, list, AsciiUpper(mask), mask == "*.*", recurse);
+        WalkFolder(folder, list, AsciiUpperCase(mask), mask == "*.*", recurse);
         return true;
     } catch (const std::filesystem::filesystem_error&) {
         list.clear();
@@ -303,7 +304,7 @@ std::string GetShellFolder(const std::string& name) {
     };
     std::string folder;
     for (const auto& [folderName, location] : kFolders)
-        if (AsciiUpper(name) == AsciiUpper(folderName))
+        if (AsciiUpperCase(name) == AsciiUpperCase(folderName))
             folder = QDir::toNativeSeparators(QStandardPaths::writableLocation(location)).toStdString();
     // An unknown name reads as an empty value, which still gets its separator.
     return folder.empty() ? std::string(1, kSeparator) : AddTrailingBackslash(folder);

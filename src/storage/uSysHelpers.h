@@ -5,6 +5,8 @@
 
 /// True for a byte that separates folders in a path on this platform (and a drive's colon on Windows).
 bool IsPathSeparator(char c);
+/// The text with its ASCII letters upper-cased; other bytes unchanged.
+std::string AsciiUpperCase(std::string text);
 /// Appends the platform's folder separator unless the path already ends in one; "" stays "".
 std::string AddTrailingBackslash(const std::string& path);
 /// Replaces every occurrence of oldText, ignoring letter case (Unicode), left to right, without overlap.
