@@ -8,7 +8,7 @@
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

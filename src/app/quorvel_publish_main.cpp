@@ -1,5 +1,5 @@
 // quorvel-publish: publishes a project from a terminal, a script or a build server.
-#include "publish/uPublishCommand.h"
+#include "publish/core/uPublishCommand.h"
 
 #include <QCoreApplication>
 #include <cstdio>

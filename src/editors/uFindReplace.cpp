@@ -1,7 +1,7 @@
 #include "editors/uFindReplace.h"
 
 #include "editors/uFindDialog.h"
-#include "editors/uTextSearch.h"
+#include "editors/core/uTextSearch.h"
 #include "platform/uPlatform.h"
 
 #include <Qsci/qsciscintilla.h>

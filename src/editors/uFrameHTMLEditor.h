@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/uHTMLMarkup.h"
+#include "editors/core/uHTMLMarkup.h"
 #include "editors/uSourceDocumentFrame.h"
 
 #include <span>

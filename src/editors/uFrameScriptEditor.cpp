@@ -3,7 +3,7 @@
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uSourceEditor.h"
-#include "project/uFileKinds.h"
+#include "project/core/uFileKinds.h"
 
 #include <QAction>
 #include <QToolBar>

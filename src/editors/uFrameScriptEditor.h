@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/uScriptLanguage.h"
+#include "editors/core/uScriptLanguage.h"
 #include "editors/uSourceDocumentFrame.h"
 
 class QToolBar;

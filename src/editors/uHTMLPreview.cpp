@@ -1,13 +1,13 @@
 #include "editors/uHTMLPreview.h"
 
 #include "editors/uEditorHost.h"
-#include "editors/uPreviewFiles.h"
+#include "editors/core/uPreviewFiles.h"
 #include "platform/uPlatform.h"
-#include "publish/uTags.h"
-#include "publish/uTextLines.h"
+#include "publish/core/uTags.h"
+#include "publish/core/uTextLines.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 #include "editors/uFindReplace.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uPlatform.h"
-#include "publish/uTags.h"
+#include "publish/core/uTags.h"
 #include "storage/uFileIO.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QFont>
 

@@ -1,7 +1,7 @@
 #include "editors/uSourceEditor.h"
 
-#include "editors/uLineBreaks.h"
-#include "publish/uTextLines.h"
+#include "editors/core/uLineBreaks.h"
+#include "publish/core/uTextLines.h"
 
 #include <QAction>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "platform/uQtPlatform.h"
 
-#include "dialogs/uAsk.h"
+#include "platform/uAsk.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #include "project/uProjectTree.h"
 
-#include "project/uFileKinds.h"
+#include "project/core/uFileKinds.h"
 #include "project/uMyTreeNode.h"
 #include "storage/uFileIO.h"
 

@@ -1,8 +1,8 @@
 #include "publish/uDLGPublish.h"
 
 #include "platform/uPlatform.h"
-#include "project/uProjectFile.h"
-#include "publish/uPublisher.h"
+#include "project/core/uProjectFile.h"
+#include "publish/core/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"

@@ -1,11 +1,11 @@
 #include "workbench/uDocumentTabs.h"
 
-#include "dialogs/uAsk.h"
+#include "platform/uAsk.h"
 #include "editors/uEditorHost.h"
 #include "editors/uSourceDocumentFrame.h"
-#include "project/uFileKinds.h"
+#include "project/core/uFileKinds.h"
 #include "workbench/uFileDialogs.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QFileInfo>
 #include <QTabBar>

@@ -1,8 +1,8 @@
 #include "workbench/uMain.h"
 
-#include "dialogs/uAsk.h"
+#include "platform/uAsk.h"
 #include "platform/uPlatform.h"
-#include "project/uFileKinds.h"
+#include "project/core/uFileKinds.h"
 #include "storage/uDateTexts.h"
 #include "storage/uSysHelpers.h"
 #include "workbench/uEditorFrames.h"

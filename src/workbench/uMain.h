@@ -2,7 +2,7 @@
 
 #include "editors/uEditorHost.h"
 #include "workbench/uDocumentTabs.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QMainWindow>
 #include <optional>

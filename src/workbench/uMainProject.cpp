@@ -1,12 +1,12 @@
 // The project commands of the main window: loading, saving, the questions asked before
 // a project is left, and the commands of the project tree.
-#include "dialogs/uAsk.h"
+#include "platform/uAsk.h"
 #include "platform/uPlatform.h"
 #include "project/uMyTreeNode.h"
-#include "project/uProjectFile.h"
+#include "project/core/uProjectFile.h"
 #include "project/uProjectTree.h"
 #include "publish/uDLGPublish.h"
-#include "publish/uPublisher.h"
+#include "publish/core/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"

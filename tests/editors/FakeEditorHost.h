@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editors/uEditorHost.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QAction>
 #include <QMap>

@@ -4,7 +4,7 @@
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uFrameScriptEditor.h"
 #include "editors/uSourceEditor.h"
-#include "editors/uTextSearch.h"
+#include "editors/core/uTextSearch.h"
 #include "platform/uScriptedPlatform.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
-#include "editors/uImageCode.h"
-#include "editors/uScriptLanguage.h"
+#include "editors/core/uImageCode.h"
+#include "editors/core/uScriptLanguage.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

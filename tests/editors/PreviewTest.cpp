@@ -1,7 +1,7 @@
 #include "editors/uEditorHost.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uHTMLPreview.h"
-#include "editors/uPreviewFiles.h"
+#include "editors/core/uPreviewFiles.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
 #include "storage/uFileIO.h"
@@ -9,7 +9,7 @@
 #include "support/TestFiles.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uMain.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QAction>
 #include <QDir>

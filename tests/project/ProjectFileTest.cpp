@@ -1,4 +1,4 @@
-#include "project/uProjectFile.h"
+#include "project/core/uProjectFile.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "support/TestFiles.h"

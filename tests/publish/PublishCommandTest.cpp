@@ -1,5 +1,5 @@
 #include "PublisherFixture.h"
-#include "publish/uPublishCommand.h"
+#include "publish/core/uPublishCommand.h"
 #include "storage/uBigIni.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "SiteFolders.h"
-#include "publish/uPublisher.h"
+#include "publish/core/uPublisher.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,4 +1,4 @@
-#include "publish/uTags.h"
+#include "publish/core/uTags.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"

@@ -1,4 +1,4 @@
-#include "editors/uScriptLanguage.h"
+#include "editors/core/uScriptLanguage.h"
 
 #include <QString>
 #include <array>

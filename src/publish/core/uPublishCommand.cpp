@@ -1,11 +1,11 @@
-#include "publish/uPublishCommand.h"
+#include "publish/core/uPublishCommand.h"
 
-#include "project/uProjectFile.h"
-#include "publish/uPublisher.h"
+#include "project/core/uProjectFile.h"
+#include "publish/core/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "support/TestFiles.h"
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

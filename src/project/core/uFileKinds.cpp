@@ -1,4 +1,4 @@
-#include "project/uFileKinds.h"
+#include "project/core/uFileKinds.h"
 
 #include "storage/uSysHelpers.h"
 

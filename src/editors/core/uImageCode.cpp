@@ -1,6 +1,6 @@
-#include "editors/uImageCode.h"
+#include "editors/core/uImageCode.h"
 
-#include "project/uProjectFile.h"
+#include "project/core/uProjectFile.h"
 #include "storage/uBigIni.h"
 
 #include <QFileInfo>

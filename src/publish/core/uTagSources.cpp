@@ -1,6 +1,6 @@
-#include "publish/uTagSources.h"
+#include "publish/core/uTagSources.h"
 
-#include "project/uProjectFile.h"
+#include "project/core/uProjectFile.h"
 #include "storage/uBigIni.h"
 #include "storage/uSysHelpers.h"
 

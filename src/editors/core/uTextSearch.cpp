@@ -1,4 +1,4 @@
-#include "editors/uTextSearch.h"
+#include "editors/core/uTextSearch.h"
 
 #include <QChar>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "dialogs/uAsk.h"
+#include "platform/uAsk.h"
 #include "platform/uScriptedPlatform.h"
 
 #include <gtest/gtest.h>

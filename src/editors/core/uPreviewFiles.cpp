@@ -1,7 +1,7 @@
-#include "editors/uPreviewFiles.h"
+#include "editors/core/uPreviewFiles.h"
 
-#include "project/uProjectFile.h"
-#include "publish/uTextLines.h"
+#include "project/core/uProjectFile.h"
+#include "publish/core/uTextLines.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"

@@ -1,4 +1,4 @@
-#include "editors/uLineBreaks.h"
+#include "editors/core/uLineBreaks.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "publish/uTextLines.h"
+#include "publish/core/uTextLines.h"
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;

@@ -1,4 +1,4 @@
-#include "workbench/uWorkspace.h"
+#include "project/core/uWorkspace.h"
 
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"

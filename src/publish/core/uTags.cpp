@@ -1,7 +1,7 @@
-#include "publish/uTags.h"
+#include "publish/core/uTags.h"
 
-#include "publish/uTagSources.h"
-#include "publish/uTextLines.h"
+#include "publish/core/uTagSources.h"
+#include "publish/core/uTextLines.h"
 #include "storage/uDateTexts.h"
 #include "storage/uSysHelpers.h"
 

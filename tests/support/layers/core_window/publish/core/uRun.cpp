@@ -1,0 +1,1 @@
+#include "publish/uDLGPublish.h"

@@ -1,0 +1,1 @@
+#include "publish/core/uTags.h"
