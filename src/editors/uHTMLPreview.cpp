@@ -1,13 +1,14 @@
 #include "editors/uHTMLPreview.h"
 
-#include "editors/uEditorHost.h"
 #include "editors/core/uPreviewFiles.h"
+#include "editors/uEditorHost.h"
 #include "platform/uPlatform.h"
+#include "project/core/uWorkspace.h"
 #include "publish/core/uTags.h"
 #include "publish/core/uTextLines.h"
 #include "storage/uFileIO.h"
+#include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
-#include "project/core/uWorkspace.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int kPreviewFileLifetimeMs = 500;
 constexpr int kDefaultPointSize = 12;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The page's own charset when it names one, else UTF-8; bytes that are no valid UTF-8
 // are taken as Latin-1, as the editor takes them.

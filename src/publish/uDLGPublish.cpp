@@ -6,6 +6,7 @@
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
+#include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
 
 #include <QCoreApplication>
@@ -29,10 +30,6 @@ namespace {
 
 constexpr int kDialogWidth = 560;
 constexpr int kDialogHeight = 470;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string WithSeparator(const QLineEdit* field) {
     return AddTrailingBackslash(field->text().toStdString());

@@ -2,14 +2,15 @@
 // a project is left, and the commands of the project tree.
 #include "platform/uAsk.h"
 #include "platform/uPlatform.h"
-#include "project/uMyTreeNode.h"
 #include "project/core/uProjectFile.h"
+#include "project/uMyTreeNode.h"
 #include "project/uProjectTree.h"
-#include "publish/uDLGPublish.h"
 #include "publish/core/uPublisher.h"
+#include "publish/uDLGPublish.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
+#include "storage/uQtStrings.h"
 #include "workbench/uFileDialogs.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
@@ -17,14 +18,6 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QStackedWidget>
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 void TfrmMain::LoadProject(const std::string& path) {
     if (!IsExistingFile(path)) {

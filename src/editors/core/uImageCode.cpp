@@ -2,6 +2,7 @@
 
 #include "project/core/uProjectFile.h"
 #include "storage/uBigIni.h"
+#include "storage/uQtStrings.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -9,10 +10,6 @@
 #include <QStringList>
 
 namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 std::string WithSlashes(QString path) {
     return path.replace(QLatin1Char('\\'), QLatin1Char('/')).toStdString();
