@@ -9,6 +9,7 @@
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
 #include "project/core/uWorkspace.h"
+#include "workbench/uMainActions.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,9 +51,11 @@ public:
     [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
     [[nodiscard]] bool LogEnabled() const override { return false; }
     void AddLogLine(const QString& text) override { Q_UNUSED(text); }
+    [[nodiscard]] const TWindowCommands& Commands() const override { return FActions; }
 
 private:
     TProfileRecord FProfile;
+    TMainActions FActions{nullptr};
 };
 
 struct TFixture {

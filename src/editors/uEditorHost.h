@@ -1,13 +1,54 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <string>
 
 class QAction;
 struct TProfileRecord;
 
+/// The main window's command table: one QAction per command, in the order of its action
+/// lists. Each name names one action; the frames put these very actions on their tool
+/// bars wherever a button runs the window's command.
+struct TWindowCommands {
+    // actMain: File, Project, Help, Tools.
+    QAction* actFileNew = nullptr;
+    QAction* actFIleOpen = nullptr;
+    QAction* actFileSave = nullptr;
+    QAction* actFileSaveAs = nullptr;
+    QAction* actFileExit = nullptr;
+    QAction* actFileClose = nullptr;
+    QAction* actProjOpen = nullptr;
+    QAction* actProjSave = nullptr;
+    QAction* actProjClose = nullptr;
+    QAction* actProjProp = nullptr;
+    QAction* actProjNewSource = nullptr;
+    QAction* actHelpContents = nullptr;
+    QAction* actFileSettings = nullptr; // reserved: hidden and without a handler
+    QAction* actToolsBrioTags = nullptr;
+    QAction* actFileSaveAll = nullptr;
+    QAction* actFileCloseAll = nullptr;
+    QAction* actProjNewScriptFile = nullptr;
+    QAction* actProjAdd = nullptr;
+    QAction* actProjDel = nullptr;
+    QAction* actProjEdit = nullptr;
+    QAction* actProjRemoveDuplicates = nullptr;
+    QAction* actProjRemoveMissing = nullptr;
+    QAction* actProjPublish = nullptr;
+    QAction* actToolsClearLog = nullptr;
+    // actNewActions: Edit.
+    QAction* actEditCut = nullptr;
+    QAction* actEditCopy = nullptr;
+    QAction* actEditPaste = nullptr;
+    QAction* actEditFind = nullptr;
+    QAction* actEditReplace = nullptr;
+};
+
+/// One entry of the command table, for the frames' lists of buttons.
+using TWindowCommand = QAction* TWindowCommands::*;
+
 /// What the editor frames need of the main window: the open project, the user's
-/// profile, and the log. The main window implements it; tests may fake it.
+/// profile, the log and the command table. The main window implements it; tests may fake it.
 class TEditorHost {
 public:
     virtual ~TEditorHost() = default;
@@ -22,10 +63,15 @@ public:
     virtual void AddLogLine(const QString& text) = 0;
     /// Remembers a preview file written beside a document, for the window to delete later.
     virtual void RegisterTempFile(const std::string& path) { Q_UNUSED(path); }
-    /// The window's command of that name ("actFileSave", "actFileClose", ...) for the frames'
-    /// tool bars; nullptr while the window has no such command (its button is then left out).
-    [[nodiscard]] virtual QAction* Command(const QString& name) const {
-        Q_UNUSED(name);
-        return nullptr;
+    /// The window's commands.
+    [[nodiscard]] virtual const TWindowCommands& Commands() const = 0;
+
+    /// One of the window's commands for a frame's tool bar. A command the window has not
+    /// made is a programming error, stopped here in debug builds instead of a button
+    /// silently left out.
+    [[nodiscard]] QAction* Command(TWindowCommand command) const {
+        QAction* action = Commands().*command;
+        Q_ASSERT_X(action != nullptr, "TEditorHost::Command", "the window has not made this command");
+        return action;
     }
 };

@@ -4,6 +4,7 @@
 #include "editors/uEditorHost.h"
 #include "editors/uHTMLPreview.h"
 #include "editors/uSourceEditor.h"
+#include "platform/uErrorBoundary.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +24,7 @@ constexpr int kTabIconSize = 22;
 constexpr int kListFontPixels = 16;
 constexpr int kParagraphListWidth = 234;
 constexpr int kParagraphListRows = 12;
+constexpr QMargins kPanelMargins(1, 1, 1, 1); // inside Panel1's lowered bevel
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -37,6 +39,13 @@ QToolBar* NewToolBar(const char* name, QWidget* page) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(toolBar);
     return toolBar;
+}
+
+QToolButton* AddButton(QToolBar* toolBar, QAction* action, const char* name) {
+    toolBar->addAction(action);
+    auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+    button->setObjectName(QLatin1String(name));
+    return button;
 }
 
 QWidget* NewPage(QTabWidget* pages, const char* name, const QString& caption, const char* icon) {
@@ -59,7 +68,7 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     PageControl1->setIconSize(QSize(kTabIconSize, kTabIconSize));
     PageControl1->setDocumentMode(true);
     auto* panelLayout = new QVBoxLayout(Panel1);
-    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->setContentsMargins(kPanelMargins);
     panelLayout->addWidget(PageControl1);
 
     pcEditor = new QTabWidget(this);
@@ -79,7 +88,7 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->addWidget(htmPreview);
     pcEditor->addTab(tsPreview, QStringLiteral("Preview"));
-    connect(pcEditor, &QTabWidget::currentChanged, this, &TframeHTMLEditor::pcEditorChange);
+    connect(pcEditor, &QTabWidget::currentChanged, this, Guarded(this, &TframeHTMLEditor::pcEditorChange));
 
     synMyHTML = new QsciLexerHTML(synEdit);
     synMyHTML->setObjectName(QStringLiteral("synMyHTML"));
@@ -108,7 +117,7 @@ QAction* TframeHTMLEditor::NewAction(const char* name, const QString& caption, c
                            shortcut.toString(QKeySequence::NativeText) + QLatin1Char(')'));
     addAction(action);
     if (!markup.Open.empty() || !markup.Close.empty())
-        connect(action, &QAction::triggered, this, [this, markup] { WrapSelection(markup); });
+        connect(action, &QAction::triggered, this, Guarded([this, markup] { WrapSelection(markup); }));
     return action;
 }
 
@@ -116,14 +125,17 @@ void TframeHTMLEditor::CreateActions() {
     using namespace HTMLMarkup;
     actFileBrowse = NewAction("actFileBrowse", QStringLiteral("Browse"), QKeySequence(Qt::Key_F5),
                               "internet-web-browser", {});
-    connect(actFileBrowse, &QAction::triggered, this, &TframeHTMLEditor::actFileBrowseExecute);
-    actFileSave = NewAction("actFileSave", QStringLiteral("Save"),
-                            QKeySequence(QStringLiteral("Ctrl+Shift+S")), "document-save", {});
-    connect(actFileSave, &QAction::triggered, this, &TframeHTMLEditor::actFileSaveExecute);
-    actEditFind = NewAction("actEditFind", QStringLiteral("Find"), {}, "edit-find", {});
-    connect(actEditFind, &QAction::triggered, this, &TSourceDocumentFrame::actEditFindExecute);
-    actEditReplace = NewAction("actEditReplace", QStringLiteral("Replace"), {}, "edit-find-replace", {});
-    connect(actEditReplace, &QAction::triggered, this, &TSourceDocumentFrame::actEditReplaceExecute);
+    connect(actFileBrowse, &QAction::triggered, this, Guarded(this, &TframeHTMLEditor::actFileBrowseExecute));
+    // Save, Full Justify and Hyper Link show no key: Shift+Ctrl+S, Ctrl+F and Ctrl+H run the
+    // window's Save (project), Find and Replace in every tab.
+    actFrameSave = NewAction("actFrameSave", QStringLiteral("Save"), {}, "document-save", {});
+    connect(actFrameSave, &QAction::triggered, this, Guarded(this, &TframeHTMLEditor::actFileSaveExecute));
+    actFrameFind = NewAction("actFrameFind", QStringLiteral("Find"), {}, "edit-find", {});
+    connect(actFrameFind, &QAction::triggered, this,
+            Guarded(this, &TSourceDocumentFrame::actEditFindExecute));
+    actFrameReplace = NewAction("actFrameReplace", QStringLiteral("Replace"), {}, "edit-find-replace", {});
+    connect(actFrameReplace, &QAction::triggered, this,
+            Guarded(this, &TSourceDocumentFrame::actEditReplaceExecute));
     actFormBold = NewAction("actFormBold", QStringLiteral("&Bold"), QKeySequence(QStringLiteral("Ctrl+B")),
                             "format-text-bold", Bold);
     actFormItalic = NewAction("actFormItalic", QStringLiteral("&Italic"),
@@ -136,13 +148,13 @@ void TframeHTMLEditor::CreateActions() {
                               QKeySequence(QStringLiteral("Ctrl+E")), "format-justify-center", ParaCenter);
     actParaRight = NewAction("actParaRight", QStringLiteral("&Right Justifty"),
                              QKeySequence(QStringLiteral("Ctrl+R")), "format-justify-right", ParaRight);
-    actParaFull = NewAction("actParaFull", QStringLiteral("Full Justify"),
-                            QKeySequence(QStringLiteral("Ctrl+F")), "format-justify-fill", ParaFull);
+    actParaFull =
+        NewAction("actParaFull", QStringLiteral("Full Justify"), {}, "format-justify-fill", ParaFull);
     actParaBulletsd =
         NewAction("actParaBulletsd", QStringLiteral("Bullets"), QKeySequence(QStringLiteral("Ctrl+Shift+B")),
                   "format-list-unordered", Bullets);
-    actInsertHyperLink = NewAction("actInsertHyperLink", QStringLiteral("&Hyper Link"),
-                                   QKeySequence(QStringLiteral("Ctrl+H")), "insert-link", HyperLink);
+    actInsertHyperLink =
+        NewAction("actInsertHyperLink", QStringLiteral("&Hyper Link"), {}, "insert-link", HyperLink);
     actH1 =
         NewAction("actH1", QStringLiteral("Heading 1"), QKeySequence(QStringLiteral("Ctrl+1")), "", Heading1);
     actH2 =
@@ -156,11 +168,7 @@ void TframeHTMLEditor::CreateActions() {
 
 QToolButton* TframeHTMLEditor::AddMarkupButton(QToolBar* toolBar, const char* name, const QString& hint,
                                                const char* icon, const TMarkup& markup) {
-    QAction* action = NewAction(name, hint, QKeySequence(), icon, markup);
-    toolBar->addAction(action);
-    auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
-    button->setObjectName(QLatin1String(name));
-    return button;
+    return AddButton(toolBar, NewAction(name, hint, QKeySequence(), icon, markup), name);
 }
 
 QComboBox* TframeHTMLEditor::NewParagraphList(const char* name, std::span<const TParagraphStyle> styles) {
@@ -188,12 +196,8 @@ void TframeHTMLEditor::CreateToolBars() {
     tbPostEditor = NewToolBar("tbPostEditor", tsTBSimple);
     tbPostEditor->addAction(actFileBrowse);
     tbPostEditor->addSeparator();
-    tbPostEditor->addAction(actFileSave);
-    if (QAction* closeFile = FHost.Command(QStringLiteral("actFileClose"))) {
-        tbPostEditor->addAction(closeFile);
-        btnClose = qobject_cast<QToolButton*>(tbPostEditor->widgetForAction(closeFile));
-        btnClose->setObjectName(QStringLiteral("btnClose"));
-    }
+    tbPostEditor->addAction(actFrameSave);
+    btnClose = AddButton(tbPostEditor, FHost.Command(&TWindowCommands::actFileClose), "btnClose");
     tbPostEditor->addSeparator();
     cboPara = NewParagraphList("cboPara", SimpleParagraphs);
     tbPostEditor->addWidget(cboPara);
@@ -232,9 +236,14 @@ void TframeHTMLEditor::CreateToolBars() {
     ToolBar1 = NewToolBar("ToolBar1", TabSheet1);
     cboBrioTag->setFixedWidth(kParagraphListWidth);
     ToolBar1->addWidget(cboBrioTag);
+    btnProperties = AddButton(ToolBar1, FHost.Command(&TWindowCommands::actProjProp), "btnProperties");
+    ToolBar1->addSeparator();
+    btnGlobalTagEditor =
+        AddButton(ToolBar1, FHost.Command(&TWindowCommands::actToolsBrioTags), "btnGlobalTagEditor");
 
-    connect(cboPara, &QComboBox::currentIndexChanged, this, &TframeHTMLEditor::cboParaChange);
-    connect(cboParaAdvanced, &QComboBox::currentIndexChanged, this, &TframeHTMLEditor::cboParaAdvancedChange);
+    connect(cboPara, &QComboBox::currentIndexChanged, this, Guarded(this, &TframeHTMLEditor::cboParaChange));
+    connect(cboParaAdvanced, &QComboBox::currentIndexChanged, this,
+            Guarded(this, &TframeHTMLEditor::cboParaAdvancedChange));
 }
 
 void TframeHTMLEditor::WrapSelection(const TMarkup& markup) {

@@ -63,9 +63,9 @@ public:
 
     // Commands.
     QAction* actFileBrowse;
-    QAction* actFileSave;
-    QAction* actEditFind;
-    QAction* actEditReplace;
+    QAction* actFrameSave;    // Save of this page (the window's Save acts on the active tab)
+    QAction* actFrameFind;    // Find in this page
+    QAction* actFrameReplace; // Replace in this page
     QAction* actFormBold;
     QAction* actFormItalic;
     QAction* actFormUnderline;
@@ -85,8 +85,10 @@ public:
     QToolButton* ToolButton13;
     QToolButton* ToolButton26;
     QToolButton* ToolButton28;
-    /// The window's Close File command; nullptr while the window offers none.
-    QToolButton* btnClose = nullptr;
+    // The window's Close File, Properties and Brio Tags commands.
+    QToolButton* btnClose;
+    QToolButton* btnProperties;
+    QToolButton* btnGlobalTagEditor;
 
 private:
     void CreateActions();

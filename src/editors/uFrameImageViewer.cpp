@@ -2,6 +2,7 @@
 
 #include "editors/uEditorHost.h"
 #include "editors/core/uImageCode.h"
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "storage/uFileIO.h"
 
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kButtonSize = 32;
+const QColor kFrameGrey(128, 128, 128);
+const QColor kScrollBoxSilver(192, 192, 192);
 
 } // namespace
 
@@ -28,7 +31,7 @@ TframeImageViewer::TframeImageViewer(TEditorHost& host, QWidget* parent)
     setObjectName(QStringLiteral("frameImageViewer"));
     setAutoFillBackground(true);
     QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(128, 128, 128));
+    grey.setColor(QPalette::Window, kFrameGrey);
     setPalette(grey);
 
     tbImage = new QToolBar(this);
@@ -37,8 +40,8 @@ TframeImageViewer::TframeImageViewer(TEditorHost& host, QWidget* parent)
     tbImage->setAutoFillBackground(true);
     tbImage->setPalette(QApplication::palette(tbImage));
     QAction* getCode =
-        tbImage->addAction(QIcon::fromTheme(QStringLiteral("code-context")), QStringLiteral("Get Code"), this,
-                           &TframeImageViewer::btnGetCodeClick);
+        tbImage->addAction(QIcon::fromTheme(QStringLiteral("code-context")), QStringLiteral("Get Code"));
+    connect(getCode, &QAction::triggered, this, Guarded(this, &TframeImageViewer::btnGetCodeClick));
     getCode->setToolTip(QStringLiteral("Copy an img element for this image to the clipboard"));
     btnGetCode = qobject_cast<QToolButton*>(tbImage->widgetForAction(getCode));
     btnGetCode->setObjectName(QStringLiteral("btnGetCode"));
@@ -50,7 +53,7 @@ TframeImageViewer::TframeImageViewer(TEditorHost& host, QWidget* parent)
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setWidget(imgViewer);
     QPalette silver = ScrollBox1->palette();
-    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    silver.setColor(QPalette::Window, kScrollBoxSilver);
     ScrollBox1->setPalette(silver);
     ScrollBox1->setBackgroundRole(QPalette::Window);
 

@@ -44,7 +44,7 @@ enum class TDivider { Gap, Bar };
 
 struct TCommandGroup {
     TDivider Before;
-    std::vector<const char*> Commands; // the window's commands; "cboBrioTag" is the frame's own list
+    std::vector<TWindowCommand> Commands; // none: the frame's own token list
 };
 
 } // namespace
@@ -74,30 +74,20 @@ TframeScriptEditor::TframeScriptEditor(TEditorHost& host, QWidget* parent)
 }
 
 void TframeScriptEditor::CreateToolBar() {
+    using W = TWindowCommands;
+    // Save as Snip and Save Template join the first gap once the window has them.
     const std::vector<TCommandGroup> groups = {
-        {TDivider::Gap, {"actFileSave"}},
-        {TDivider::Gap, {"actEditSaveAsSnip", "actFileSaveAsTemplate"}},
-        {TDivider::Gap, {"cboBrioTag"}},
-        {TDivider::Bar, {"actProjProp"}},
-        {TDivider::Gap, {"actToolsBrioTags"}},
-        {TDivider::Gap, {"actEditCut", "actEditCopy", "actEditPaste"}},
-        {TDivider::Bar, {"actEditFind", "actEditReplace"}},
-        {TDivider::Gap, {"actFileClose"}},
+        {TDivider::Gap, {&W::actFileSave}},
+        {TDivider::Gap, {}},
+        {TDivider::Bar, {&W::actProjProp}},
+        {TDivider::Gap, {&W::actToolsBrioTags}},
+        {TDivider::Gap, {&W::actEditCut, &W::actEditCopy, &W::actEditPaste}},
+        {TDivider::Bar, {&W::actEditFind, &W::actEditReplace}},
+        {TDivider::Gap, {&W::actFileClose}},
     };
     cboBrioTag->setFixedWidth(kTokenListWidth);
-    bool first = true;
     for (const TCommandGroup& group : groups) {
-        std::vector<QAction*> actions;
-        bool hasTokenList = false;
-        for (const char* name : group.Commands) {
-            if (QLatin1String(name) == QLatin1String("cboBrioTag"))
-                hasTokenList = true;
-            else if (QAction* action = FHost.Command(QLatin1String(name)))
-                actions.push_back(action);
-        }
-        if (actions.empty() && !hasTokenList)
-            continue; // a command the window does not offer yet leaves no empty button
-        if (!first) {
+        if (&group != &groups.front()) {
             if (group.Before == TDivider::Bar) {
                 tbScriptEditor->addSeparator();
             } else {
@@ -106,11 +96,10 @@ void TframeScriptEditor::CreateToolBar() {
                 tbScriptEditor->addWidget(gap);
             }
         }
-        first = false;
-        if (hasTokenList)
+        if (group.Commands.empty())
             tbScriptEditor->addWidget(cboBrioTag);
-        for (QAction* action : actions)
-            tbScriptEditor->addAction(action);
+        for (const TWindowCommand command : group.Commands)
+            tbScriptEditor->addAction(FHost.Command(command));
     }
 }
 

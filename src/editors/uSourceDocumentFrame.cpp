@@ -4,6 +4,7 @@
 #include "editors/uEditorHost.h"
 #include "editors/uFindReplace.h"
 #include "editors/uSourceEditor.h"
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "publish/core/uTags.h"
 #include "storage/uFileIO.h"
@@ -27,8 +28,9 @@ TSourceDocumentFrame::TSourceDocumentFrame(TEditorHost& host, QWidget* parent)
     cboBrioTag->setFont(listFont);
     cboBrioTag->setToolTip(QStringLiteral("Insert a tag placeholder"));
 
-    connect(cboBrioTag, &TDropDownComboBox::DropDown, this, &TSourceDocumentFrame::cboBrioTagDropDown);
-    connect(cboBrioTag, &QComboBox::activated, this, &TSourceDocumentFrame::cboBrioTagClick);
+    connect(cboBrioTag, &TDropDownComboBox::DropDown, this,
+            Guarded(this, &TSourceDocumentFrame::cboBrioTagDropDown));
+    connect(cboBrioTag, &QComboBox::activated, this, Guarded(this, &TSourceDocumentFrame::cboBrioTagClick));
     connect(synEdit, &QsciScintilla::textChanged, this, &TDocumentFrame::UpdateTabCaption);
     connect(synEdit, &QsciScintilla::modificationChanged, this, &TDocumentFrame::UpdateTabCaption);
 

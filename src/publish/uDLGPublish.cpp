@@ -1,5 +1,6 @@
 #include "publish/uDLGPublish.h"
 
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
 #include "publish/core/uPublisher.h"
@@ -100,12 +101,12 @@ void TfrmDLGPublish::CreateControls() {
     layout->addWidget(lbLog, 1);
     layout->addWidget(ButtonPanel1);
 
-    connect(btnPublish, &QPushButton::clicked, this, &TfrmDLGPublish::btnPublishClick);
-    connect(ButtonPanel1, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(btnPublish, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnPublishClick));
+    connect(ButtonPanel1, &QDialogButtonBox::rejected, this, Guarded(this, &QDialog::reject));
     connect(btnSourceRoot, &QToolButton::clicked, this,
-            [this] { BrowseFolder(deProj_SourceRoot, QStringLiteral("Source Root Path")); });
+            Guarded([this] { BrowseFolder(deProj_SourceRoot, QStringLiteral("Source Root Path")); }));
     connect(btnDestRoot, &QToolButton::clicked, this,
-            [this] { BrowseFolder(deProj_DestRoot, QStringLiteral("Destination Root Path")); });
+            Guarded([this] { BrowseFolder(deProj_DestRoot, QStringLiteral("Destination Root Path")); }));
 }
 
 void TfrmDLGPublish::ReadRoots() {
@@ -204,7 +205,8 @@ void TfrmDLGPublish::done(int result) {
     }
     FClosed = true;
     // The log is copied and the dialog closes even when the roots cannot be written; the
-    // write's error then goes on to the general error report.
+    // write's error is then shown by the general error report (Esc and the close box reach
+    // here without a button's slot).
     std::exception_ptr failure;
     try {
         WriteRoots();
@@ -214,5 +216,5 @@ void TfrmDLGPublish::done(int result) {
     CopyLogToHost();
     QDialog::done(result);
     if (failure)
-        std::rethrow_exception(failure);
+        RunReportingErrors([&] { std::rethrow_exception(failure); });
 }

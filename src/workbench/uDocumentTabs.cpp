@@ -185,7 +185,10 @@ void TDocumentTabs::CloseTab(int index) {
     TProgrammaticChange programmatic(FProgrammaticChange);
     QWidget* page = widget(index);
     removeTab(index);
-    delete page;
+    // Freed once control is back in the event loop: the command that closes the tab may
+    // have come from a button on the frame itself, whose click is still being handled.
+    page->hide();
+    page->deleteLater();
 }
 
 void TDocumentTabs::actEditCutExecute() {

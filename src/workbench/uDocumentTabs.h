@@ -50,7 +50,7 @@ public:
     std::vector<TDocumentFrame*> AskSaveTabs();
     /// Closes every tab, last to first, without asking.
     void CloseAllTabs();
-    /// Closes one tab and frees its frame.
+    /// Closes one tab; its frame is freed when control returns to the event loop.
     void CloseTab(int index);
 
     /// The question asked before the text of frame is discarded.

@@ -1,6 +1,7 @@
 #include "workbench/uMain.h"
 
 #include "platform/uAsk.h"
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uFileKinds.h"
 #include "storage/uDateTexts.h"
@@ -67,10 +68,12 @@ void TfrmMain::FormShow() {
         if (!FOptions.Arguments.isEmpty()) {
             nbMain->setCurrentWidget(pgMain);
             const QString argument = FOptions.Arguments.first();
-            if (ExtensionKey(argument.toStdString()) == ".QUORVEL")
-                LoadProject(argument.toStdString());
-            else
-                OpenDocument(argument);
+            RunReportingErrors([&] {
+                if (ExtensionKey(argument.toStdString()) == ".QUORVEL")
+                    LoadProject(argument.toStdString());
+                else
+                    OpenDocument(argument);
+            });
         }
         pcTools->setCurrentWidget(tsProject);
     }
@@ -79,12 +82,14 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     // Ignored until every save asked for has happened: a failed or cancelled save, or an
-    // error escaping to the general error report, leaves the window open as it was.
+    // error shown by the general error report, leaves the window open as it was.
     event->ignore();
-    if (FormClose()) {
-        tmrUpdate->stop();
-        event->accept();
-    }
+    RunReportingErrors([&] {
+        if (FormClose()) {
+            tmrUpdate->stop();
+            event->accept();
+        }
+    });
 }
 
 bool TfrmMain::FormClose() {
@@ -125,11 +130,8 @@ void TfrmMain::AddLogLine(const QString& text) {
     UpdateLogPanel();
 }
 
-QAction* TfrmMain::Command(const QString& name) const {
-    for (QAction* action : Actions->All())
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
+const TWindowCommands& TfrmMain::Commands() const {
+    return *Actions;
 }
 
 void TfrmMain::UpdateLogPanel() {
@@ -200,7 +202,7 @@ void TfrmMain::popMRUPopup() {
         QAction* item = popMRU->addAction(FileNameOf(path));
         item->setToolTip(QString::fromStdString(path));
         item->setStatusTip(QString::fromStdString(path));
-        connect(item, &QAction::triggered, this, [this, path] { mnuMRUItemClick(path); });
+        connect(item, &QAction::triggered, this, Guarded([this, path] { mnuMRUItemClick(path); }));
     }
 }
 

@@ -43,7 +43,7 @@ public:
     [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
     [[nodiscard]] bool LogEnabled() const override { return FLogEnabled; }
     void AddLogLine(const QString& text) override;
-    [[nodiscard]] QAction* Command(const QString& name) const override;
+    [[nodiscard]] const TWindowCommands& Commands() const override;
     void RegisterTempFile(const std::string& path) override { FTempFiles.RegisterTempFile(path); }
 
     /// The project's file list or desktop changed since the last load or save.

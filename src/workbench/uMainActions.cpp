@@ -23,10 +23,14 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actProjOpen =
         Make("actProjOpen", "Open", "Shift+Ctrl+O",
              "[SHIFT+CTRL+O] - Open's a previously created project from the computer", "project-open");
+    // Its own icon: the icon-only tool bar shows it beside Save All.
     actProjSave = Make("actProjSave", "Save", "Shift+Ctrl+S", "[SHIFT+CTRL+S] - Saves the current project",
-                       "document-save-all");
+                       "system-save-session");
     actProjClose = Make("actProjClose", "Close", "Shift+Ctrl+F4",
                         "[SHIFT+CTRL+F4] - Closes currently open project", "project-development-close");
+    actProjProp = Make("actProjProp", "Properties", "F11",
+                       "[F11] - Displays properties dialog where several options and settings can be set.",
+                       "document-properties");
     actProjNewSource = Make("actProjNewSource", "New Source File", "Ctrl+F5",
                             "[CTRL+F5] - Creates blank HTML File in new tab", "text-html");
     actHelpContents = Make("actHelpContents", "Contents", "F1",
@@ -34,6 +38,8 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actFileSettings = Make("actFileSettings", "Settings", "F10",
                            "[F10] - Displays the application settings dialog", "configure");
     actFileSettings->setVisible(false);
+    actToolsBrioTags = Make("actToolsBrioTags", "Brio Tags", "Ctrl+F6",
+                            "[CTRL+F6] - Displays the Global BrioTag Editor", "tag");
     actFileSaveAll = Make("actFileSaveAll", "Save All", "Ctrl+Alt+S",
                           "[CTRL+ALT+S] - Saves all currently open editable files", "document-save-all");
     // Shift+Ctrl+F4 belongs to Close (project) too; Qt fires no shortcut that two actions

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editors/uEditorHost.h"
+
 #include <QObject>
 
 class QAction;
@@ -7,40 +9,10 @@ class QAction;
 /// The main window's command table: one QAction per command, with the caption,
 /// shortcut and hint (tool tip and status tip) of the table. Commands are never
 /// disabled; each handler checks its own preconditions.
-class TMainActions : public QObject {
+class TMainActions : public QObject, public TWindowCommands {
     Q_OBJECT
 public:
     explicit TMainActions(QObject* parent);
-
-    // actMain: File, Project, Help, Tools.
-    QAction* actFileNew;
-    QAction* actFIleOpen;
-    QAction* actFileSave;
-    QAction* actFileSaveAs;
-    QAction* actFileExit;
-    QAction* actFileClose;
-    QAction* actProjOpen;
-    QAction* actProjSave;
-    QAction* actProjClose;
-    QAction* actProjNewSource;
-    QAction* actHelpContents;
-    QAction* actFileSettings; // reserved: hidden and without a handler
-    QAction* actFileSaveAll;
-    QAction* actFileCloseAll;
-    QAction* actProjNewScriptFile;
-    QAction* actProjAdd;
-    QAction* actProjDel;
-    QAction* actProjEdit;
-    QAction* actProjRemoveDuplicates;
-    QAction* actProjRemoveMissing;
-    QAction* actProjPublish;
-    QAction* actToolsClearLog;
-    // actNewActions: Edit.
-    QAction* actEditCut;
-    QAction* actEditCopy;
-    QAction* actEditPaste;
-    QAction* actEditFind;
-    QAction* actEditReplace;
 
     /// Every action, in the order of the table.
     [[nodiscard]] QList<QAction*> All() const;

@@ -1,5 +1,6 @@
 // Building the main window: the two pages, the ribbon, the tool bar and the menus, and
 // the connections of every control to its command.
+#include "platform/uErrorBoundary.h"
 #include "project/uProjectTree.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
@@ -21,17 +22,32 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr QSize kDesignSize(1056, 692);
+constexpr int kUpdateIntervalMs = 500;
+constexpr int kIntroColumnWidth = 234;
+constexpr QMargins kIntroColumnMargins(4, 8, 4, 8);
+constexpr int kIntroSpacerHeight = 48;
+constexpr int kToolPagesWidth = 323;
+constexpr int kDocumentsWidth = kDesignSize.width() - kToolPagesWidth;
+constexpr int kToolPageIconSize = 16;
+constexpr int kToolBarIconSize = 16;
+constexpr int kToolBarHeight = 26; // 22 of buttons and the bar's frame
+
+} // namespace
+
 void TfrmMain::CreateControls() {
     setObjectName(QStringLiteral("frmMain"));
-    resize(1056, 692);
+    resize(kDesignSize);
     setAcceptDrops(true);
     Actions = new TMainActions(this);
     addActions(Actions->All());
 
     tmrUpdate = new QTimer(this);
     tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
-    tmrUpdate->setInterval(500);
-    connect(tmrUpdate, &QTimer::timeout, this, &TfrmMain::tmrUpdateTimer);
+    tmrUpdate->setInterval(kUpdateIntervalMs);
+    connect(tmrUpdate, &QTimer::timeout, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
 
     nbMain = new QStackedWidget(this);
     nbMain->setObjectName(QStringLiteral("nbMain"));
@@ -50,11 +66,11 @@ QWidget* TfrmMain::CreateIntroPage() {
     page->setObjectName(QStringLiteral("pgIntro"));
     auto* column = new QWidget(page);
     column->setObjectName(QStringLiteral("Panel63"));
-    column->setFixedWidth(234);
+    column->setFixedWidth(kIntroColumnWidth);
     column->setAutoFillBackground(true);
     column->setStyleSheet(QStringLiteral("QWidget#Panel63 { background: #2d2d30; }"));
     auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(4, 8, 4, 8);
+    columnLayout->setContentsMargins(kIntroColumnMargins);
 
     auto addPanel = [&](const QString& caption, const QString& icon) {
         auto* panel = new TIntroPanel(caption, icon, column);
@@ -63,7 +79,7 @@ QWidget* TfrmMain::CreateIntroPage() {
         return panel;
     };
     TIntroPanel* home = addPanel(QStringLiteral("Go Home    "), QStringLiteral("go-home"));
-    columnLayout->addSpacing(48);
+    columnLayout->addSpacing(kIntroSpacerHeight);
     TIntroPanel* open = addPanel(QStringLiteral("Open File     "), QStringLiteral("document-open"));
     TIntroPanel* recent =
         addPanel(QStringLiteral("Recent Files     "), QStringLiteral("document-open-recent"));
@@ -75,7 +91,7 @@ QWidget* TfrmMain::CreateIntroPage() {
     connect(exit, &TIntroPanel::Clicked, this, &QWidget::close);
 
     htmWelcome = new THelpViewer(QString::fromStdString(FProgramDir), page);
-    connect(htmWelcome, &THelpViewer::LinkClicked, this, &TfrmMain::htmWelcomeHotClick);
+    connect(htmWelcome, &THelpViewer::LinkClicked, this, Guarded(this, &TfrmMain::htmWelcomeHotClick));
 
     auto* layout = new QHBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +113,7 @@ QWidget* TfrmMain::CreateMainPage() {
     pcTools = new QTabWidget;
     pcTools->setObjectName(QStringLiteral("pcTools"));
     pcTools->setDocumentMode(true);
-    pcTools->setIconSize(QSize(16, 16));
+    pcTools->setIconSize(QSize(kToolPageIconSize, kToolPageIconSize));
     tsProject = new QWidget;
     tsProject->setObjectName(QStringLiteral("tsProject"));
     tvProject = new TProjectTree(tsProject);
@@ -124,7 +140,7 @@ QWidget* TfrmMain::CreateMainPage() {
     splitter->addWidget(pcTools);
     splitter->addWidget(documents);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({323, 733});
+    splitter->setSizes({kToolPagesWidth, kDocumentsWidth});
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -139,7 +155,7 @@ void TfrmMain::CreateMenus() {
     popMRU = new QMenu(this);
     popMRU->setObjectName(QStringLiteral("popMRU"));
     popMRU->setToolTipsVisible(true);
-    connect(popMRU, &QMenu::aboutToShow, this, &TfrmMain::popMRUPopup);
+    connect(popMRU, &QMenu::aboutToShow, this, Guarded(this, &TfrmMain::popMRUPopup));
 
     popSaveMenu = new QMenu(this);
     popSaveMenu->setObjectName(QStringLiteral("popSaveMenu"));
@@ -174,6 +190,7 @@ void TfrmMain::CreateRibbon() {
     pane = tbMain->AddPane(main, QStringLiteral("Project"));
     pane->AddLargeButton(a.actProjOpen, popMRU);
     pane->AddLargeButton(a.actProjSave);
+    pane->AddLargeButton(a.actProjProp);
     pane->AddLargeButton(a.actProjPublish);
     pane = tbMain->AddPane(main, QStringLiteral("File"));
     pane->AddLargeButton(a.actFileNew);
@@ -191,6 +208,8 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditPaste);
     pane->AddSmallButton(a.actEditFind);
     pane->AddSmallButton(a.actEditReplace);
+    pane = tbMain->AddPane(main, QStringLiteral("Tools"));
+    pane->AddLargeButton(a.actToolsBrioTags);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
     pane->AddLargeButton(a.actHelpContents);
 
@@ -198,6 +217,8 @@ void TfrmMain::CreateRibbon() {
     pane = tbMain->AddPane(project, QStringLiteral("Project Files"));
     pane->AddLargeButton(a.actProjOpen, popMRU);
     pane->AddLargeButton(a.actProjSave);
+    pane = tbMain->AddPane(project, QStringLiteral("Settings"));
+    pane->AddLargeButton(a.actProjProp);
     pane = tbMain->AddPane(project, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actProjRemoveDuplicates);
     pane->AddLargeButton(a.actProjRemoveMissing);
@@ -212,15 +233,16 @@ void TfrmMain::CreateRibbon() {
 
     QWidget* tools = tbMain->AddTab(QStringLiteral("Tools"));
     pane = tbMain->AddPane(tools, QStringLiteral("Tools"));
+    pane->AddLargeButton(a.actToolsBrioTags);
     pane->AddLargeButton(a.actToolsClearLog);
     tbMain->Finish();
 }
 
 void TfrmMain::CreateToolBar() {
     const TMainActions& a = *Actions;
-    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setIconSize(QSize(kToolBarIconSize, kToolBarIconSize));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    ToolBar1->setFixedHeight(26);
+    ToolBar1->setFixedHeight(kToolBarHeight);
     auto* newButton = new QToolButton(ToolBar1);
     newButton->setObjectName(QStringLiteral("btnNewMenu"));
     newButton->setIcon(QIcon::fromTheme(QStringLiteral("document-new")));
@@ -249,32 +271,39 @@ void TfrmMain::CreateToolBar() {
 
 void TfrmMain::ConnectCommands() {
     const TMainActions& a = *Actions;
-    connect(a.actFileNew, &QAction::triggered, this, &TfrmMain::actFileNewExecute);
-    connect(a.actFIleOpen, &QAction::triggered, pcMDI, &TDocumentTabs::actFIleOpenExecute);
-    connect(a.actFileSave, &QAction::triggered, pcMDI, &TDocumentTabs::actFileSaveExecute);
-    connect(a.actFileSaveAs, &QAction::triggered, pcMDI, &TDocumentTabs::actFileSaveAsExecute);
-    connect(a.actFileSaveAll, &QAction::triggered, pcMDI, &TDocumentTabs::actFileSaveAllExecute);
-    connect(a.actFileClose, &QAction::triggered, pcMDI, &TDocumentTabs::actFileCloseExecute);
-    connect(a.actFileCloseAll, &QAction::triggered, pcMDI, &TDocumentTabs::actFileCloseAllExecute);
+    // Every handler runs through the error boundary: an error is reported and the
+    // window carries on, never unwinding through Qt's dispatch.
+    const auto onTrigger = [this](QAction* action, auto* receiver, auto handler) {
+        connect(action, &QAction::triggered, receiver, Guarded(receiver, handler));
+    };
+    onTrigger(a.actFileNew, this, &TfrmMain::actFileNewExecute);
+    onTrigger(a.actFIleOpen, pcMDI, &TDocumentTabs::actFIleOpenExecute);
+    onTrigger(a.actFileSave, pcMDI, &TDocumentTabs::actFileSaveExecute);
+    onTrigger(a.actFileSaveAs, pcMDI, &TDocumentTabs::actFileSaveAsExecute);
+    onTrigger(a.actFileSaveAll, pcMDI, &TDocumentTabs::actFileSaveAllExecute);
+    onTrigger(a.actFileClose, pcMDI, &TDocumentTabs::actFileCloseExecute);
+    onTrigger(a.actFileCloseAll, pcMDI, &TDocumentTabs::actFileCloseAllExecute);
     connect(a.actFileExit, &QAction::triggered, this, &QWidget::close);
-    connect(a.actEditCut, &QAction::triggered, pcMDI, &TDocumentTabs::actEditCutExecute);
-    connect(a.actEditCopy, &QAction::triggered, pcMDI, &TDocumentTabs::actEditCopyExecute);
-    connect(a.actEditPaste, &QAction::triggered, pcMDI, &TDocumentTabs::actEditPasteExecute);
-    connect(a.actEditFind, &QAction::triggered, pcMDI, &TDocumentTabs::actEditFindExecute);
-    connect(a.actEditReplace, &QAction::triggered, pcMDI, &TDocumentTabs::actEditReplaceExecute);
-    connect(a.actProjOpen, &QAction::triggered, this, &TfrmMain::actProjOpenExecute);
-    connect(a.actProjSave, &QAction::triggered, this, &TfrmMain::actProjSaveExecute);
-    connect(a.actProjClose, &QAction::triggered, this, &TfrmMain::actProjCloseExecute);
-    connect(a.actProjNewSource, &QAction::triggered, this, &TfrmMain::actProjNewSourceExecute);
-    connect(a.actProjNewScriptFile, &QAction::triggered, this, &TfrmMain::actProjNewScriptFileExecute);
-    connect(a.actProjAdd, &QAction::triggered, this, &TfrmMain::actProjAddExecute);
-    connect(a.actProjDel, &QAction::triggered, this, &TfrmMain::actProjDelExecute);
-    connect(a.actProjEdit, &QAction::triggered, this, &TfrmMain::actProjEditExecute);
-    connect(a.actProjRemoveDuplicates, &QAction::triggered, this, &TfrmMain::actProjRemoveDuplicatesExecute);
-    connect(a.actProjRemoveMissing, &QAction::triggered, this, &TfrmMain::actProjRemoveMissingExecute);
-    connect(a.actProjPublish, &QAction::triggered, this, &TfrmMain::actProjPublishExecute);
-    connect(a.actHelpContents, &QAction::triggered, this, &TfrmMain::actHelpContentsExecute);
-    connect(a.actToolsClearLog, &QAction::triggered, this, &TfrmMain::actToolsClearLogExecute);
-    connect(tvProject, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::tvProjectDblClick);
+    onTrigger(a.actEditCut, pcMDI, &TDocumentTabs::actEditCutExecute);
+    onTrigger(a.actEditCopy, pcMDI, &TDocumentTabs::actEditCopyExecute);
+    onTrigger(a.actEditPaste, pcMDI, &TDocumentTabs::actEditPasteExecute);
+    onTrigger(a.actEditFind, pcMDI, &TDocumentTabs::actEditFindExecute);
+    onTrigger(a.actEditReplace, pcMDI, &TDocumentTabs::actEditReplaceExecute);
+    onTrigger(a.actProjOpen, this, &TfrmMain::actProjOpenExecute);
+    onTrigger(a.actProjSave, this, &TfrmMain::actProjSaveExecute);
+    onTrigger(a.actProjClose, this, &TfrmMain::actProjCloseExecute);
+    // actProjProp and actToolsBrioTags run nothing until the properties dialog and the
+    // global tag editor exist.
+    onTrigger(a.actProjNewSource, this, &TfrmMain::actProjNewSourceExecute);
+    onTrigger(a.actProjNewScriptFile, this, &TfrmMain::actProjNewScriptFileExecute);
+    onTrigger(a.actProjAdd, this, &TfrmMain::actProjAddExecute);
+    onTrigger(a.actProjDel, this, &TfrmMain::actProjDelExecute);
+    onTrigger(a.actProjEdit, this, &TfrmMain::actProjEditExecute);
+    onTrigger(a.actProjRemoveDuplicates, this, &TfrmMain::actProjRemoveDuplicatesExecute);
+    onTrigger(a.actProjRemoveMissing, this, &TfrmMain::actProjRemoveMissingExecute);
+    onTrigger(a.actProjPublish, this, &TfrmMain::actProjPublishExecute);
+    onTrigger(a.actHelpContents, this, &TfrmMain::actHelpContentsExecute);
+    onTrigger(a.actToolsClearLog, this, &TfrmMain::actToolsClearLogExecute);
+    connect(tvProject, &QTreeWidget::itemDoubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
     connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { ProjectModified = true; });
 }

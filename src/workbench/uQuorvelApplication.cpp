@@ -1,6 +1,6 @@
 #include "workbench/uQuorvelApplication.h"
 
-#include "platform/uPlatform.h"
+#include "platform/uErrorBoundary.h"
 
 #include <QIcon>
 
@@ -14,10 +14,7 @@ bool TQuorvelApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 bool NotifyReportingErrors(const std::function<bool()>& dispatch) {
-    try {
-        return dispatch();
-    } catch (const std::exception& error) {
-        Platform().ShowMessage(QString::fromUtf8(error.what()));
-    }
-    return false;
+    bool handled = false;
+    RunReportingErrors([&] { handled = dispatch(); });
+    return handled;
 }

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <functional>
 
-/// The editor's application object. Its notify is the program's general error report:
-/// an exception that escapes an event handler is shown as a message and the program
-/// carries on with the next event.
+/// The editor's application object. Handlers run through the error boundary where they
+/// are connected; notify only reports, as a last resort, an exception that escaped one
+/// anyway, and the program carries on with the next event.
 class TQuorvelApplication : public QApplication {
     Q_OBJECT
 public:

@@ -475,7 +475,7 @@ TEST(FindReplaceFrameTest, EachEditorFrameHasItsOwnFindAndReplace) {
     }
     EXPECT_EQ(platform.Messages(), QStringList({"2  replacements made.", "2  replacements made."}));
 
-    html.actEditFind->trigger();
+    html.actFrameFind->trigger();
     EXPECT_TRUE(html.FindReplace->dlgFind()->isVisible());
     EXPECT_FALSE(script.FindReplace->dlgFind()->isVisible());
     html.FindReplace->dlgFind()->SetFindText("DOG");

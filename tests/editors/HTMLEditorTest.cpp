@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <Qsci/qscilexerhtml.h>
 #include <functional>
@@ -166,14 +167,18 @@ TEST_F(HTMLEditorTest, TableAndBulletsBreakLinesAtEachLfCr) {
     EXPECT_EQ(Lines(), QStringList({"<UL>", "", "      <LI>x</LI>", "", "</UL>"}));
 }
 
-TEST_F(HTMLEditorTest, FrameKeysWinOverTheEditorsAndTheWindows) {
+TEST_F(HTMLEditorTest, FrameKeysWinOverTheEditorsButNotOverTheWindowsKeys) {
     QWidget window;
     auto* frame = new TframeHTMLEditor(Host, &window);
-    int windowFinds = 0;
-    auto* find = new QAction(&window);
-    find->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
-    window.addAction(find);
-    QObject::connect(find, &QAction::triggered, [&] { ++windowFinds; });
+    // The window's Find, Replace and Save (project) keep their keys in an HTML page.
+    const QStringList windowKeys = {"Ctrl+F", "Ctrl+H", "Ctrl+Shift+S"};
+    QStringList windowRuns;
+    for (const QString& key : windowKeys) {
+        auto* action = new QAction(&window);
+        action->setShortcut(QKeySequence(key));
+        window.addAction(action);
+        QObject::connect(action, &QAction::triggered, [&windowRuns, key] { windowRuns << key; });
+    }
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window)); // shortcuts only fire in the active window
@@ -183,9 +188,11 @@ TEST_F(HTMLEditorTest, FrameKeysWinOverTheEditorsAndTheWindows) {
         {Qt::Key_B, Qt::ControlModifier, "<B>abc</B>"},
         {Qt::Key_L, Qt::ControlModifier, R"(<P align="left">abc</P>)"}, // the editor's own: cut line
         {Qt::Key_U, Qt::ControlModifier, "<U>abc</U>"},                 // the editor's own: lower case
-        {Qt::Key_F, Qt::ControlModifier, R"(<P align="justify">abc</P>)"},
         {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, "<UL>\r\n\r\n      <LI>abc</LI>\r\n\r\n</UL>"},
         {Qt::Key_2, Qt::ControlModifier, "<H2>abc</H2>"},
+        {Qt::Key_F, Qt::ControlModifier, "abc"},
+        {Qt::Key_H, Qt::ControlModifier, "abc"},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "abc"},
     };
     for (const auto& [key, modifiers, expected] : cases) {
         frame->synEdit->setText("abc");
@@ -193,7 +200,14 @@ TEST_F(HTMLEditorTest, FrameKeysWinOverTheEditorsAndTheWindows) {
         QTest::keyClick(frame->synEdit, key, modifiers);
         EXPECT_EQ(frame->synEdit->text(), expected) << QKeySequence(key | modifiers).toString().toStdString();
     }
-    EXPECT_EQ(windowFinds, 0);
+    EXPECT_EQ(windowRuns, windowKeys);
+    // Full Justify, Hyper Link and Save keep their buttons and captions, without a key.
+    for (QAction* action : {frame->actParaFull, frame->actInsertHyperLink, frame->actFrameSave}) {
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_TRUE(action->shortcut().isEmpty());
+        EXPECT_EQ(action->toolTip(), QString(action->text()).remove('&'));
+        EXPECT_TRUE(frame->tbPostEditor->actions().contains(action));
+    }
 }
 
 TEST_F(HTMLEditorTest, CaptionFollowsEditsAndSaves) {

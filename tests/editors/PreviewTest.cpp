@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uMain.h"
+#include "workbench/uMainActions.h"
 #include "project/core/uWorkspace.h"
 
 #include <QAction>
@@ -36,6 +37,9 @@ public:
     [[nodiscard]] bool LogEnabled() const override { return true; }
     void AddLogLine(const QString& text) override { Q_UNUSED(text); }
     void RegisterTempFile(const std::string& path) override { TempFiles.push_back(path); }
+    [[nodiscard]] const TWindowCommands& Commands() const override { return Actions; }
+
+    TMainActions Actions{nullptr};
 };
 
 QString Q(const std::string& text) {
@@ -265,7 +269,7 @@ TEST_F(PreviewTest, TheEditorFramesPreviewPageAndBrowse) {
     frame.actFileBrowse->trigger();
     EXPECT_EQ(Script.OpenedUrls(), QStringList({QUrl::fromLocalFile(Q(Standard())).toString()}));
     EXPECT_TRUE(ReadBytes(Standard()).ends_with("<p>Demo again</p>\r\n"));
-    frame.actFileSave->trigger(); // saving deletes the browser's file
+    frame.actFrameSave->trigger(); // saving deletes the browser's file
     EXPECT_FALSE(FileExists(Standard()));
     EXPECT_TRUE(ReadBytes(Page).ends_with("<p>#PROJNAME# again</p>\r\n"));
 }

@@ -98,30 +98,27 @@ TEST_F(ScriptEditorTest, UntitledSaveOffersScriptingFiles) {
     EXPECT_EQ(Scripted.FileDialogs.size(), 2u);
 }
 
-TEST_F(ScriptEditorTest, ToolBarShowsTheWindowsCommandsItHas) {
-    QAction save(QStringLiteral("Save"));
-    QAction cut(QStringLiteral("Cut"));
-    QAction copy(QStringLiteral("Copy"));
-    QAction close(QStringLiteral("Close File"));
-    Host.Commands = {
-        {"actFileSave", &save}, {"actEditCut", &cut}, {"actEditCopy", &copy}, {"actFileClose", &close}};
-    TframeScriptEditor frame(Host);
-
-    QList<QAction*> commands;
-    int dividers = 0;
-    bool tokenListShown = false;
-    for (QAction* action : frame.tbScriptEditor->actions()) {
-        if (action->isSeparator() || frame.tbScriptEditor->widgetForAction(action) == nullptr)
-            ++dividers;
-        else if (frame.tbScriptEditor->widgetForAction(action) == frame.cboBrioTag)
-            tokenListShown = true;
-        else if (qobject_cast<QToolButton*>(frame.tbScriptEditor->widgetForAction(action)))
-            commands << action;
+TEST_F(ScriptEditorTest, ToolBarCarriesTheWindowsOwnCommands) {
+    // The buttons left to right: the window's actions themselves, nullptr for the token list.
+    QList<QAction*> buttons;
+    int bars = 0;
+    int gaps = 0;
+    for (QAction* action : Frame.tbScriptEditor->actions()) {
+        QWidget* widget = Frame.tbScriptEditor->widgetForAction(action);
+        if (action->isSeparator())
+            ++bars;
+        else if (widget == Frame.cboBrioTag)
+            buttons << nullptr;
+        else if (qobject_cast<QToolButton*>(widget))
+            buttons << action;
         else
-            ++dividers; // a gap
+            ++gaps;
     }
-    EXPECT_EQ(commands, QList<QAction*>({&save, &cut, &copy, &close}));
-    EXPECT_TRUE(tokenListShown);
-    EXPECT_EQ(dividers, 3); // between the four groups present
-    EXPECT_EQ(frame.cboBrioTag->width(), 267);
+    const TWindowCommands& w = Host.Commands();
+    EXPECT_EQ(buttons, QList<QAction*>({w.actFileSave, nullptr, w.actProjProp, w.actToolsBrioTags,
+                                        w.actEditCut, w.actEditCopy, w.actEditPaste, w.actEditFind,
+                                        w.actEditReplace, w.actFileClose}));
+    EXPECT_EQ(bars, 2);
+    EXPECT_EQ(gaps, 4);
+    EXPECT_EQ(Frame.cboBrioTag->width(), 267);
 }

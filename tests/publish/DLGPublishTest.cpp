@@ -8,6 +8,7 @@
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
+#include "workbench/uMainActions.h"
 #include "workbench/uRibbon.h"
 
 #include <QAction>
@@ -288,8 +289,7 @@ TEST_F(PublishFromMainWindowTest, PublishesTheOpenProjectAfterOfferingToSaveItsT
     Window->pcMDI->ActiveFrame()->InsertText("<p>#PROJNAME# edited</p>");
     Script.Answers.push_back(mrYes); // save the modified page first
 
-    QAction* publish = Window->Command("actProjPublish");
-    ASSERT_NE(publish, nullptr);
+    QAction* publish = Window->Actions->actProjPublish;
     EXPECT_EQ(publish->text(), "Publish");
     EXPECT_EQ(publish->toolTip(),
               "[CTRL+F5] - Displays the publising dialog to publish your project using the "
@@ -316,7 +316,7 @@ TEST_F(PublishFromMainWindowTest, PublishesTheOpenProjectAfterOfferingToSaveItsT
 
 TEST_F(PublishFromMainWindowTest, WithoutAProjectPublishOnlySaysSo) {
     Start();
-    Window->Command("actProjPublish")->trigger();
+    Window->Actions->actProjPublish->trigger();
     EXPECT_EQ(Script.Messages(), QStringList({QString::fromLatin1(TPublisher::NoProjectMessage)}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
