@@ -25,7 +25,7 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
              "[SHIFT+CTRL+O] - Open's a previously created project from the computer", "project-open");
     // Its own icon: the icon-only tool bar shows it beside Save All.
     actProjSave = Make("actProjSave", "Save", "Shift+Ctrl+S", "[SHIFT+CTRL+S] - Saves the current project",
-                       "system-save-session");
+                       "document-save-as-template");
     actProjClose = Make("actProjClose", "Close", "Shift+Ctrl+F4",
                         "[SHIFT+CTRL+F4] - Closes currently open project", "project-development-close");
     actProjProp = Make("actProjProp", "Properties", "F11",

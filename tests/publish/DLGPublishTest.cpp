@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -219,6 +220,37 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     EXPECT_TRUE(dialog.btnPublish->isEnabled());
     ASSERT_FALSE(HostLog.isEmpty());
     EXPECT_EQ(HostLog[HostLog.size() - 2], "2 - Files Processed"); // the whole run was copied
+}
+
+TEST_F(DLGPublishTest, AProjectFileThatCannotBeWrittenIsReportedAfterPublishAndClose) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    TPublishDialogHost host;
+    host.ProjectFile = Project;
+    host.ConfigFile = Settings;
+    host.AddLogLine = [this](const QString& line) { HostLog << line; };
+    host.SaveProject = [this] { // leaves a folder where the project file was
+        ++Saves;
+        std::filesystem::remove(Project);
+        std::filesystem::create_directory(Project);
+    };
+    TfrmDLGPublish dialog(host);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    dialog.btnPublish->click(); // the statistics cannot be written
+    ASSERT_EQ(Script.Messages().size(), 1);
+    EXPECT_TRUE(Script.Messages()[0].contains(QString::fromStdString(Project)))
+        << Script.Messages()[0].toStdString();
+    EXPECT_TRUE(FileExists(Out + "index.html"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.Publishing());
+    EXPECT_TRUE(dialog.btnPublish->isEnabled());
+
+    dialog.ButtonPanel1->button(QDialogButtonBox::Close)->click(); // nor can the roots
+    EXPECT_EQ(Script.Messages().size(), 2);
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_FALSE(HostLog.isEmpty());
+    EXPECT_EQ(HostLog.last(), kRule28); // the log was copied all the same
 }
 
 namespace {

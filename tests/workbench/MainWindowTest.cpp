@@ -1,4 +1,6 @@
 #include "MainWindowFixture.h"
+#include "editors/uFrameHTMLEditor.h"
+#include "editors/uFrameScriptEditor.h"
 #include "project/uProjectTree.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
@@ -330,8 +332,11 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
          "[SHIFT+CTRL+O] - Open's a previously created project from the computer"},
         {a.actProjSave, "Save", "Ctrl+Shift+S", "[SHIFT+CTRL+S] - Saves the current project"},
         {a.actProjClose, "Close", "Ctrl+Shift+F4", "[SHIFT+CTRL+F4] - Closes currently open project"},
+        {a.actProjProp, "Properties", "F11",
+         "[F11] - Displays properties dialog where several options and settings can be set."},
         {a.actProjNewSource, "New Source File", "Ctrl+F5", "[CTRL+F5] - Creates blank HTML File in new tab"},
         {a.actHelpContents, "Contents", "F1", "[F1] - Displays help index file on the welcome screen"},
+        {a.actToolsBrioTags, "Brio Tags", "Ctrl+F6", "[CTRL+F6] - Displays the Global BrioTag Editor"},
         {a.actFileSaveAll, "Save All", "Ctrl+Alt+S",
          "[CTRL+ALT+S] - Saves all currently open editable files"},
         {a.actFileCloseAll, "Close All", "", "[SHIFT+CTRL+F4] - Closes all currently open editing tabs"},
@@ -360,13 +365,29 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         EXPECT_EQ(row.Action->statusTip(), row.Hint);
         EXPECT_TRUE(window.actions().contains(row.Action));
     }
-    // Every key belongs to one command only, so Qt fires each of them.
-    QStringList keys;
-    for (QAction* action : window.actions())
-        if (!action->shortcut().isEmpty()) {
-            EXPECT_FALSE(keys.contains(action->shortcut().toString())) << action->text().toStdString();
-            keys << action->shortcut().toString();
-        }
+    // Every key belongs to one command only, so Qt fires each of them: the window's and
+    // those of its editor frames, which also carry some of the window's own actions.
+    const TframeHTMLEditor html(window);
+    const TframeScriptEditor script(window);
+    const QList<QAction*> windowCommands = window.actions();
+    QSet<QAction*> commands(windowCommands.begin(), windowCommands.end());
+    for (const QWidget* frame : {static_cast<const QWidget*>(&html), static_cast<const QWidget*>(&script)}) {
+        for (QAction* action : frame->findChildren<QAction*>())
+            commands << action;
+        for (const QWidget* widget : frame->findChildren<QWidget*>())
+            for (QAction* action : widget->actions())
+                commands << action;
+    }
+    ASSERT_TRUE(commands.contains(html.actFormBold));
+    QMap<QString, QString> owners;
+    for (QAction* action : std::as_const(commands)) {
+        if (action->shortcut().isEmpty())
+            continue;
+        const QString key = action->shortcut().toString();
+        EXPECT_FALSE(owners.contains(key)) << key.toStdString() << ": " << owners.value(key).toStdString()
+                                           << " and " << action->objectName().toStdString();
+        owners[key] = action->objectName();
+    }
 }
 
 TEST_F(TMainWindowTest, TheProgramsEditorFramesFillTheTabs) {

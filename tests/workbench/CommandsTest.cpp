@@ -1,0 +1,128 @@
+#include "MainWindowFixture.h"
+#include "editors/uFindDialog.h"
+#include "editors/uFindReplace.h"
+#include "editors/uFrameHTMLEditor.h"
+#include "editors/uFrameScriptEditor.h"
+#include "editors/uSourceEditor.h"
+#include "workbench/uLogPanel.h"
+#include "workbench/uMainActions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+
+using TCommandsTest = TMainWindowFixture;
+
+TEST_F(TCommandsTest, AFailingSaveBehindAnActionIsReportedAndTheTabKeepsItsText) {
+    const std::string page = Write("gone/page.html", "old");
+    TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
+    window.OpenDocument(QString::fromStdString(page));
+    Frame(0)->Type("new ");
+    std::filesystem::remove_all(Path("gone"));
+    const int logLines = LogTexts().size();
+
+    window.Actions->actFileSave->trigger();
+    ASSERT_EQ(Script.Messages().size(), 1);
+    EXPECT_TRUE(Script.Messages()[0].startsWith(QString::fromStdString(page)))
+        << Script.Messages()[0].toStdString();
+    EXPECT_TRUE(Frame(0)->IsModified());
+    EXPECT_EQ(window.pcMDI->tabText(0), "page.html*");
+    EXPECT_EQ(LogTexts().size(), logLines); // nothing claims the file was saved
+
+    // The window carries on: the next command runs as usual.
+    std::filesystem::create_directories(Path("gone"));
+    window.Actions->actFileSave->trigger();
+    EXPECT_EQ(ReadBytes(page), "new old");
+    EXPECT_EQ(Script.Messages().size(), 1);
+}
+
+TEST_F(TCommandsTest, TheEditorsOwnCloseButtonClosesItsTab) {
+    UseTestFrames = false;
+    const std::string page = Write("page.html", "<p>page</p>\n");
+    TfrmMain& window = Start();
+    window.OpenDocument(QString::fromStdString(page));
+    auto* frame = qobject_cast<TframeHTMLEditor*>(window.pcMDI->Frame(0));
+    ASSERT_NE(frame, nullptr);
+    const QPointer<TframeHTMLEditor> watch(frame);
+    frame->PageControl1->setCurrentWidget(frame->tsTBSimple);
+    QTRY_VERIFY(frame->btnClose->isVisible());
+    EXPECT_EQ(frame->btnClose->defaultAction(), window.Actions->actFileClose);
+
+    // The click's handling returns into the button and the frame holding it, so the frame
+    // must outlive it and be freed from the event loop.
+    QTest::mouseClick(frame->btnClose, Qt::LeftButton);
+    EXPECT_EQ(TabCount(), 0);
+    EXPECT_FALSE(watch.isNull());
+    EXPECT_FALSE(frame->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_EQ(ReadBytes(page), "<p>page</p>\n");
+}
+
+TEST_F(TCommandsTest, TheWindowsKeysRunTheWindowsCommandsInBothEditors) {
+    UseTestFrames = false;
+    const std::string project = WriteProject("site.Quorvel", "");
+    const std::string page = Write("page.html", "abc\n");
+    const std::string script = Write("code.js", "abc\n");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    for (const std::string& file : {page, script}) {
+        SCOPED_TRACE(file);
+        window.OpenDocument(QString::fromStdString(file));
+        auto* frame = qobject_cast<TSourceDocumentFrame*>(window.pcMDI->ActiveFrame());
+        ASSERT_NE(frame, nullptr);
+        const QString text = frame->synEdit->text();
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QApplication::setActiveWindow(&window);
+            frame->synEdit->setFocus();
+            frame->synEdit->selectAll();
+            QTest::keyClick(frame->synEdit, key, modifiers);
+            EXPECT_EQ(frame->synEdit->text(), text); // nothing was put into the document
+        };
+
+        press(Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(frame->FindReplace->dlgFind()->isVisible());
+        frame->FindReplace->dlgFind()->hide();
+        press(Qt::Key_H, Qt::ControlModifier);
+        EXPECT_TRUE(frame->FindReplace->dlgReplace()->isVisible());
+        frame->FindReplace->dlgReplace()->hide();
+
+        window.AddFileToProject(file);
+        press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_FALSE(window.ProjectModified); // the project was saved, not the document
+        EXPECT_EQ(IniList(project, "Files").back(), file);
+        EXPECT_FALSE(frame->IsModified());
+        EXPECT_EQ(ReadBytes(file), "abc\n");
+    }
+}
+
+TEST_F(TCommandsTest, ProjectSaveAndSaveAllShowDifferentIcons) {
+    // The program's theme, from the system's folders, which Qt's test mode leaves out.
+    QStringList iconFolders = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':'))
+        iconFolders << folder + QStringLiteral("/icons");
+    QIcon::setThemeSearchPaths(iconFolders);
+    QIcon::setThemeName(QStringLiteral("breeze"));
+    TfrmMain& window = Start();
+    const auto toolBarIcon = [&window](QAction* action) {
+        auto* button = qobject_cast<QToolButton*>(window.ToolBar1->widgetForAction(action));
+        EXPECT_NE(button, nullptr) << action->text().toStdString();
+        return button ? button->icon().pixmap(QSize(16, 16)).toImage() : QImage();
+    };
+    const QImage projectSave = toolBarIcon(window.Actions->actProjSave);
+    const QImage saveAll = toolBarIcon(window.Actions->actFileSaveAll);
+    const QImage fileSave = toolBarIcon(window.Actions->actFileSave);
+    ASSERT_FALSE(projectSave.isNull());
+    ASSERT_FALSE(saveAll.isNull());
+    EXPECT_NE(projectSave, saveAll);
+    EXPECT_NE(projectSave, fileSave);
+}
