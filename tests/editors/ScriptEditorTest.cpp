@@ -122,3 +122,13 @@ TEST_F(ScriptEditorTest, ToolBarCarriesTheWindowsOwnCommands) {
     EXPECT_EQ(gaps, 4);
     EXPECT_EQ(Frame.cboBrioTag->width(), 267);
 }
+
+TEST(ScriptEditorDeathTest, ACommandTheWindowHasNotMadeStopsTheFrameInDebugBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    /// A window whose command table is still empty.
+    struct TBareHost : TFakeEditorHost {
+        TWindowCommands None;
+        [[nodiscard]] const TWindowCommands& Commands() const override { return None; }
+    } host;
+    EXPECT_DEBUG_DEATH(TframeScriptEditor frame(host), "the window has not made this command");
+}

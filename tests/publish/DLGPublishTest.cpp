@@ -38,6 +38,7 @@ protected:
     TScriptedPlatform Script;
     TScopedPlatform ScopedPlatform{Script};
     int Saves = 0;
+    std::function<void()> OnSave; // run by the host's project save after counting it
     QStringList HostLog;
 
     DLGPublishTest() {
@@ -60,7 +61,11 @@ protected:
         TPublishDialogHost host;
         host.ProjectFile = project.empty() ? Project : project;
         host.ConfigFile = Settings;
-        host.SaveProject = [this] { ++Saves; };
+        host.SaveProject = [this] {
+            ++Saves;
+            if (OnSave)
+                OnSave();
+        };
         host.AddLogLine = [this](const QString& line) { HostLog << line; };
         return std::make_unique<TfrmDLGPublish>(std::move(host));
     }
@@ -224,31 +229,26 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
 
 TEST_F(DLGPublishTest, AProjectFileThatCannotBeWrittenIsReportedAfterPublishAndClose) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
-    TPublishDialogHost host;
-    host.ProjectFile = Project;
-    host.ConfigFile = Settings;
-    host.AddLogLine = [this](const QString& line) { HostLog << line; };
-    host.SaveProject = [this] { // leaves a folder where the project file was
-        ++Saves;
+    OnSave = [this] { // leaves a folder where the project file was
         std::filesystem::remove(Project);
         std::filesystem::create_directory(Project);
     };
-    TfrmDLGPublish dialog(host);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto dialog = NewDialog();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
 
-    dialog.btnPublish->click(); // the statistics cannot be written
+    dialog->btnPublish->click(); // the statistics cannot be written
     ASSERT_EQ(Script.Messages().size(), 1);
     EXPECT_TRUE(Script.Messages()[0].contains(QString::fromStdString(Project)))
         << Script.Messages()[0].toStdString();
     EXPECT_TRUE(FileExists(Out + "index.html"));
-    EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(dialog.Publishing());
-    EXPECT_TRUE(dialog.btnPublish->isEnabled());
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->Publishing());
+    EXPECT_TRUE(dialog->btnPublish->isEnabled());
 
-    dialog.ButtonPanel1->button(QDialogButtonBox::Close)->click(); // nor can the roots
+    dialog->ButtonPanel1->button(QDialogButtonBox::Close)->click(); // nor can the roots
     EXPECT_EQ(Script.Messages().size(), 2);
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog->isVisible());
     ASSERT_FALSE(HostLog.isEmpty());
     EXPECT_EQ(HostLog.last(), kRule28); // the log was copied all the same
 }
