@@ -24,6 +24,7 @@ public:
     QAction* actProjClose;
     QAction* actProjNewSource;
     QAction* actHelpContents;
+    QAction* actHelpAbout;
     QAction* actFileSettings; // reserved: hidden and without a handler
     QAction* actFileSaveAll;
     QAction* actFileCloseAll;

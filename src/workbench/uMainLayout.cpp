@@ -193,6 +193,7 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditReplace);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
     pane->AddLargeButton(a.actHelpContents);
+    pane->AddLargeButton(a.actHelpAbout);
 
     QWidget* project = tbMain->AddTab(QStringLiteral("Project"));
     pane = tbMain->AddPane(project, QStringLiteral("Project Files"));
@@ -245,6 +246,7 @@ void TfrmMain::CreateToolBar() {
     ToolBar1->addAction(a.actFileCloseAll);
     ToolBar1->addSeparator();
     ToolBar1->addAction(a.actHelpContents);
+    ToolBar1->addAction(a.actHelpAbout);
 }
 
 void TfrmMain::ConnectCommands() {
@@ -274,6 +276,7 @@ void TfrmMain::ConnectCommands() {
     connect(a.actProjRemoveMissing, &QAction::triggered, this, &TfrmMain::actProjRemoveMissingExecute);
     connect(a.actProjPublish, &QAction::triggered, this, &TfrmMain::actProjPublishExecute);
     connect(a.actHelpContents, &QAction::triggered, this, &TfrmMain::actHelpContentsExecute);
+    connect(a.actHelpAbout, &QAction::triggered, this, &TfrmMain::actHelpAboutExecute);
     connect(a.actToolsClearLog, &QAction::triggered, this, &TfrmMain::actToolsClearLogExecute);
     connect(tvProject, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::tvProjectDblClick);
     connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { ProjectModified = true; });

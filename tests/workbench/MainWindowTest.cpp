@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "dialogs/uDLGAbout.h"
 #include "project/uProjectTree.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
@@ -8,10 +9,12 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
@@ -166,6 +169,23 @@ TEST_F(TMainWindowTest, HelpLinksOpenHelpPagesTheBrowserOrSayTheFileIsMissing) {
     EXPECT_TRUE(window.htmWelcome->toPlainText().contains("Help index"));
     window.IntroPanels.first()->Clicked({});
     EXPECT_EQ(window.nbMain->currentWidget(), window.pgMain);
+}
+
+TEST_F(TMainWindowTest, AboutShowsTheAboutDialogModallyAndFreesIt) {
+    TfrmMain& window = Start();
+    QString caption;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmDLGAbout*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        owner = dialog->parentWidget();
+        QTest::mouseClick(dialog->ButtonPanel1->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    window.Actions->actHelpAbout->trigger();
+    EXPECT_TRUE(caption.startsWith("About Quorvel Version ")) << caption.toStdString();
+    EXPECT_EQ(owner, &window);
+    EXPECT_TRUE(window.findChildren<TfrmDLGAbout*>().isEmpty());
 }
 
 TEST_F(TMainWindowTest, HelpImagesComeFromTheHelpFolderAndAMissingOneGivesNoMessage) {
@@ -332,6 +352,8 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         {a.actProjClose, "Close", "Ctrl+Shift+F4", "[SHIFT+CTRL+F4] - Closes currently open project"},
         {a.actProjNewSource, "New Source File", "Ctrl+F5", "[CTRL+F5] - Creates blank HTML File in new tab"},
         {a.actHelpContents, "Contents", "F1", "[F1] - Displays help index file on the welcome screen"},
+        {a.actHelpAbout, "About", "Ctrl+F1",
+         "[CTRL+F1] - Displays information box about the application, including build version etc"},
         {a.actFileSaveAll, "Save All", "Ctrl+Alt+S",
          "[CTRL+ALT+S] - Saves all currently open editable files"},
         {a.actFileCloseAll, "Close All", "", "[SHIFT+CTRL+F4] - Closes all currently open editing tabs"},
