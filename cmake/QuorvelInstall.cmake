@@ -10,7 +10,7 @@ include(GNUInstallDirs)
 set(desktop "${PROJECT_SOURCE_DIR}/resources/desktop")
 install(TARGETS quorvel quorvel-publish RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/Defaults" "${PROJECT_SOURCE_DIR}/resources/Help"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/quorvel")
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/quorvel" PATTERN ".gitattributes" EXCLUDE)
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/icons/hicolor" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons")
 install(FILES "${desktop}/org.quorvel.Quorvel.desktop" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${desktop}/org.quorvel.Quorvel.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/mime/packages")
@@ -23,7 +23,7 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR "The Quorvel developers")
 set(CPACK_PACKAGE_CONTACT "The Quorvel developers <quorvel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for small web sites with placeholders replaced on publishing")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Quorvel keeps a small web site as a project, edits its pages and scripts in tabs with a\n"
     "preview, and publishes it with its tag placeholders replaced; quorvel-publish does the\n"
     "same from a terminal.")

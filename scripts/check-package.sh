@@ -36,7 +36,7 @@ grep -qx 'MimeType=application/x-quorvel-project;' "$share/applications/org.quor
     || fail "the desktop entry opens no project files"
 mkdir -p "$work/mime"
 cp -r "$share/mime/packages" "$work/mime/"
-update-mime-database "$work/mime" || fail "MIME type"
+update-mime-database "$work/mime" >/dev/null || fail "MIME type"
 grep -q '^50:application/x-quorvel-project:\*\.quorvel$' "$work/mime/globs2" || fail "no glob for *.quorvel"
 
 # The installed program, started from elsewhere, publishes the example site.
