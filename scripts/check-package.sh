@@ -4,15 +4,16 @@
 # the program's files, and the installed quorvel-publish publishing the example site when run
 # from another folder.
 #
-#   scripts/check-package.sh BUILD_DIR VERSION
+#   scripts/check-package.sh BUILD_DIR VERSION [CPACK]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 version=$2
+cpack=${3:-cpack}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "check-package: $*" >&2; exit 1; }
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 \
+"$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(find "$work/package" -maxdepth 1 -name 'quorvel_*.deb' -print -quit)
 [[ -n "$deb" ]] || fail "no package was made"
@@ -36,7 +37,7 @@ grep -qx 'MimeType=application/x-quorvel-project;' "$share/applications/org.quor
     || fail "the desktop entry opens no project files"
 mkdir -p "$work/mime"
 cp -r "$share/mime/packages" "$work/mime/"
-update-mime-database "$work/mime" >/dev/null || fail "MIME type"
+update-mime-database "$work/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log" >&2; fail "MIME type"; }
 grep -q '^50:application/x-quorvel-project:\*\.quorvel$' "$work/mime/globs2" || fail "no glob for *.quorvel"
 
 # The installed program, started from elsewhere, publishes the example site.
