@@ -247,8 +247,8 @@ QWidget* TfrmDLGAbout::CreateAppDetailsPage() {
     vlApp->setObjectName(QStringLiteral("vlApp"));
     vlApp->setHorizontalHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
     vlApp->horizontalHeader()->setFont(PixelFont(QStringLiteral("Courier New"), 13, true));
-    vlApp->horizontalHeader()->setStretchLastSection(true);
     vlApp->verticalHeader()->hide();
+    vlApp->verticalHeader()->setDefaultSectionSize(20);
     vlApp->setColumnWidth(0, 128);
     vlApp->setColumnWidth(1, 362);
     vlApp->setFont(PixelFont(QStringLiteral("Courier New"), 11));
