@@ -1,4 +1,5 @@
 // quorvel-publish: publishes a project from a terminal, a script or a build server.
+#include "dialogs/core/VersionInfo.h"
 #include "publish/core/uPublishCommand.h"
 
 #include <QCoreApplication>
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
-    return RunPublishCommand(arguments, std::cout, std::cerr, isatty(fileno(stderr)) != 0);
+    const TVersionInfo version(QCoreApplication::applicationFilePath().toStdString());
+    return RunPublishCommand(arguments, std::cout, std::cerr, isatty(fileno(stderr)) != 0,
+                             version.GetVersionText());
 }

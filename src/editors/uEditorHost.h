@@ -24,6 +24,7 @@ struct TWindowCommands {
     QAction* actProjProp = nullptr;
     QAction* actProjNewSource = nullptr;
     QAction* actHelpContents = nullptr;
+    QAction* actHelpAbout = nullptr;
     QAction* actFileSettings = nullptr; // reserved: hidden and without a handler
     QAction* actToolsBrioTags = nullptr;
     QAction* actFileSaveAll = nullptr;

@@ -1,5 +1,6 @@
 #include "workbench/uMain.h"
 
+#include "dialogs/uDLGAbout.h"
 #include "platform/uAsk.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
@@ -194,6 +195,11 @@ void TfrmMain::htmWelcomeHotClick(const QString& target) {
 void TfrmMain::actHelpContentsExecute() {
     nbMain->setCurrentWidget(pgIntro);
     ShowHelpPage(QString::fromStdString(FProgramDir + "Help/Welcome.html"));
+}
+
+void TfrmMain::actHelpAboutExecute() {
+    TfrmDLGAbout frmDLGAbout(this);
+    frmDLGAbout.exec();
 }
 
 void TfrmMain::popMRUPopup() {

@@ -89,6 +89,7 @@ public:
     void actProjNewScriptFileExecute();
     void tvProjectDblClick();
     void actHelpContentsExecute();
+    void actHelpAboutExecute();
     void actToolsClearLogExecute();
 
     // Controls (named as the handlers refer to them).

@@ -35,6 +35,10 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
                             "[CTRL+F5] - Creates blank HTML File in new tab", "text-html");
     actHelpContents = Make("actHelpContents", "Contents", "F1",
                            "[F1] - Displays help index file on the welcome screen", "help-contents");
+    actHelpAbout =
+        Make("actHelpAbout", "About", "Ctrl+F1",
+             "[CTRL+F1] - Displays information box about the application, including build version etc",
+             "help-about");
     actFileSettings = Make("actFileSettings", "Settings", "F10",
                            "[F10] - Displays the application settings dialog", "configure");
     actFileSettings->setVisible(false);

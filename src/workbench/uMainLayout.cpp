@@ -212,6 +212,7 @@ void TfrmMain::CreateRibbon() {
     pane->AddLargeButton(a.actToolsBrioTags);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
     pane->AddLargeButton(a.actHelpContents);
+    pane->AddLargeButton(a.actHelpAbout);
 
     QWidget* project = tbMain->AddTab(QStringLiteral("Project"));
     pane = tbMain->AddPane(project, QStringLiteral("Project Files"));
@@ -267,6 +268,7 @@ void TfrmMain::CreateToolBar() {
     ToolBar1->addAction(a.actFileCloseAll);
     ToolBar1->addSeparator();
     ToolBar1->addAction(a.actHelpContents);
+    ToolBar1->addAction(a.actHelpAbout);
 }
 
 void TfrmMain::ConnectCommands() {
@@ -303,6 +305,7 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actProjRemoveMissing, this, &TfrmMain::actProjRemoveMissingExecute);
     onTrigger(a.actProjPublish, this, &TfrmMain::actProjPublishExecute);
     onTrigger(a.actHelpContents, this, &TfrmMain::actHelpContentsExecute);
+    onTrigger(a.actHelpAbout, this, &TfrmMain::actHelpAboutExecute);
     onTrigger(a.actToolsClearLog, this, &TfrmMain::actToolsClearLogExecute);
     connect(tvProject, &QTreeWidget::itemDoubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
     connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { ProjectModified = true; });

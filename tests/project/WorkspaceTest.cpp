@@ -65,6 +65,30 @@ TEST(WorkspacePathsTest, FoldersEndInTheSeparator) {
     EXPECT_EQ(other.CustTagsFile, other.ProfileDir + "CustTags.cfg");
 }
 
+// The program's files lie beside it in a build and under share/quorvel/ once installed.
+TEST(WorkspacePathsTest, ProgramDirFindsTheFilesBesideTheProgramOrInTheInstalledLayout) {
+    const TTestDir dir;
+    dir.Write("build/bin/Help/welcome.html", "");
+    dir.Write("copy/bin/Defaults/Blank.js", "");
+    dir.Write("copy/share/quorvel/Help/welcome.html", "");
+    dir.Write("usr/bin/quorvel", "");
+    dir.Write("usr/share/quorvel/Help/welcome.html", "");
+    dir.Write("bare/bin/quorvel", "");
+    const struct {
+        const char* Executable;
+        const char* Expected;
+    } cases[] = {
+        {"build/bin", "build/bin"},
+        {"copy/bin", "copy/bin"}, // Defaults/ alone beside the program is enough
+        {"usr/bin", "usr/share/quorvel"},
+        {"bare/bin", "bare/bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Executable);
+        EXPECT_EQ(ProgramDirFor(dir.Path(c.Executable)), dir.Path(c.Expected) + kSep);
+    }
+}
+
 class WorkspaceSeedTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "dialogs/uDLGAbout.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uFrameScriptEditor.h"
 #include "project/uProjectTree.h"
@@ -10,10 +11,12 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
@@ -168,6 +171,23 @@ TEST_F(TMainWindowTest, HelpLinksOpenHelpPagesTheBrowserOrSayTheFileIsMissing) {
     EXPECT_TRUE(window.htmWelcome->toPlainText().contains("Help index"));
     window.IntroPanels.first()->Clicked({});
     EXPECT_EQ(window.nbMain->currentWidget(), window.pgMain);
+}
+
+TEST_F(TMainWindowTest, AboutShowsTheAboutDialogModallyAndFreesIt) {
+    TfrmMain& window = Start();
+    QString caption;
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmDLGAbout*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        owner = dialog->parentWidget();
+        QTest::mouseClick(dialog->ButtonPanel1->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    window.Actions->actHelpAbout->trigger();
+    EXPECT_TRUE(caption.startsWith("About Quorvel Version ")) << caption.toStdString();
+    EXPECT_EQ(owner, &window);
+    EXPECT_TRUE(window.findChildren<TfrmDLGAbout*>().isEmpty());
 }
 
 TEST_F(TMainWindowTest, HelpImagesComeFromTheHelpFolderAndAMissingOneGivesNoMessage) {
@@ -336,6 +356,8 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
          "[F11] - Displays properties dialog where several options and settings can be set."},
         {a.actProjNewSource, "New Source File", "Ctrl+F5", "[CTRL+F5] - Creates blank HTML File in new tab"},
         {a.actHelpContents, "Contents", "F1", "[F1] - Displays help index file on the welcome screen"},
+        {a.actHelpAbout, "About", "Ctrl+F1",
+         "[CTRL+F1] - Displays information box about the application, including build version etc"},
         {a.actToolsBrioTags, "Brio Tags", "Ctrl+F6", "[CTRL+F6] - Displays the Global BrioTag Editor"},
         {a.actFileSaveAll, "Save All", "Ctrl+Alt+S",
          "[CTRL+ALT+S] - Saves all currently open editable files"},

@@ -81,8 +81,19 @@ std::string FileName(const std::string& path) {
 } // namespace
 
 std::string ProgramDir() {
-    return AddTrailingBackslash(
-        QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString());
+    return ProgramDirFor(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString());
+}
+
+std::string ProgramDirFor(const std::string& executableDir) {
+    const QDir beside(QString::fromStdString(executableDir));
+    if (!beside.exists(QStringLiteral("Defaults")) && !beside.exists(QStringLiteral("Help"))) {
+        // Installed: bin/quorvel with its files in share/quorvel/.
+        const QString installed =
+            QDir::cleanPath(beside.absoluteFilePath(QStringLiteral("../share/quorvel")));
+        if (QFileInfo(installed).isDir())
+            return AddTrailingBackslash(QDir::toNativeSeparators(installed).toStdString());
+    }
+    return AddTrailingBackslash(executableDir);
 }
 
 std::string DefaultsDir() {

@@ -10,8 +10,12 @@ struct TProfileRecord {
     std::string UserName, ProfileDir, SnipetsDir, TemplatesDir, ConfigFile, CustTagsFile;
 };
 
-/// The folder of the running executable, ending in the separator.
+/// The folder with Defaults/ and Help/, ending in the separator: ProgramDirFor the running
+/// executable's folder.
 [[nodiscard]] std::string ProgramDir();
+/// executableDir when Defaults/ or Help/ lies beside it (a build or a copied folder), else the
+/// installed layout's "../share/quorvel/" when that folder exists, else executableDir.
+[[nodiscard]] std::string ProgramDirFor(const std::string& executableDir);
 /// ProgramDir() + "Defaults" + separator: the seed files of a new workspace.
 [[nodiscard]] std::string DefaultsDir();
 

@@ -12,10 +12,6 @@
 #include <optional>
 #include <ostream>
 
-#ifndef QUORVEL_VERSION_TEXT
-#define QUORVEL_VERSION_TEXT "0.0.0"
-#endif
-
 namespace {
 
 constexpr char kProgram[] = "quorvel-publish";
@@ -194,7 +190,7 @@ int Refuse(std::ostream& err, const std::string& reason) {
 } // namespace
 
 int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      bool progressBar) {
+                      bool progressBar, const std::string& versionText) {
     TCommandLine line;
     if (const std::string problem = ParseArguments(arguments, line); !problem.empty()) {
         err << kProgram << ": " << problem << "\nTry '" << kProgram << " --help' for more information.\n";
@@ -205,7 +201,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
         return PublishExitDone;
     }
     if (line.Version) {
-        out << kProgram << ' ' << QUORVEL_VERSION_TEXT << '\n';
+        out << kProgram << ' ' << versionText << '\n';
         return PublishExitDone;
     }
 

@@ -13,6 +13,7 @@ enum EPublishExit : int {
 
 /// quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet] PROJECT
 /// arguments exclude the program name. Log lines go to out, the reasons of failures, warnings
-/// and (when progressBar is set) a progress bar to err. Returns the exit status.
+/// and (when progressBar is set) a progress bar to err; --version prints versionText, the
+/// program's own version. Returns the exit status.
 int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                      bool progressBar);
+                      bool progressBar, const std::string& versionText = "0.0.0.0");
