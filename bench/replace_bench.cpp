@@ -46,12 +46,12 @@ QByteArray MakeDocument() {
 /// A main window without a project.
 class TBenchHost final : public TEditorHost {
 public:
-    [[nodiscard]] std::string ProjectFile() const override { return {}; }
+    [[nodiscard]] TProjectSession& Session() const override { return FSession; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
-    [[nodiscard]] bool LogEnabled() const override { return false; }
     void AddLogLine(const QString& text) override { Q_UNUSED(text); }
 
 private:
+    mutable TProjectSession FSession;
     TProfileRecord FProfile;
 };
 

@@ -31,6 +31,7 @@ void TfrmMain::CreateControls() {
     tmrUpdate = new QTimer(this);
     tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate->setInterval(500);
+    tmrUpdate->setSingleShot(true); // started by a save, whose caption it replaces
     connect(tmrUpdate, &QTimer::timeout, this, &TfrmMain::tmrUpdateTimer);
 
     nbMain = new QStackedWidget(this);
@@ -100,7 +101,7 @@ QWidget* TfrmMain::CreateMainPage() {
     pcTools->setIconSize(QSize(16, 16));
     tsProject = new QWidget;
     tsProject->setObjectName(QStringLiteral("tsProject"));
-    tvProject = new TProjectTree(tsProject);
+    tvProject = new TProjectTree(FSession->Files(), tsProject);
     auto* projectLayout = new QVBoxLayout(tsProject);
     projectLayout->setContentsMargins(0, 0, 0, 0);
     projectLayout->addWidget(tvProject);
@@ -113,6 +114,7 @@ QWidget* TfrmMain::CreateMainPage() {
     pnlOutput = new TLogPanel(documents);
     lbReport = pnlOutput->lbReport;
     pnlOutput->hide();
+    pcMDI->hide();
     auto* documentsLayout = new QVBoxLayout(documents);
     documentsLayout->setContentsMargins(0, 0, 0, 0);
     documentsLayout->setSpacing(0);
@@ -275,6 +277,9 @@ void TfrmMain::ConnectCommands() {
     connect(a.actProjPublish, &QAction::triggered, this, &TfrmMain::actProjPublishExecute);
     connect(a.actHelpContents, &QAction::triggered, this, &TfrmMain::actHelpContentsExecute);
     connect(a.actToolsClearLog, &QAction::triggered, this, &TfrmMain::actToolsClearLogExecute);
-    connect(tvProject, &QTreeWidget::itemDoubleClicked, this, &TfrmMain::tvProjectDblClick);
-    connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { ProjectModified = true; });
+    connect(tvProject, &QTreeView::doubleClicked, this, &TfrmMain::tvProjectDblClick);
+    connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { FSession->SetModified(true); });
+    connect(pcMDI, &TDocumentTabs::TabCountChanged, this, [this] { pcMDI->setVisible(pcMDI->count() > 0); });
+    connect(FSession.get(), &TProjectSession::ProjectFileChanged, this, &TfrmMain::tmrUpdateTimer);
+    connect(FSession.get(), &TProjectSession::ModifiedChanged, this, &TfrmMain::tmrUpdateTimer);
 }

@@ -10,14 +10,13 @@
 /// The main window as the editor frames see it: a project, a profile, a log, commands.
 class TFakeEditorHost : public TEditorHost {
 public:
-    std::string Project;
+    mutable TProjectSession Project; // Project.Load(path) opens a project
     TProfileRecord ProfileRecord;
     QStringList LogLines;
     QMap<QString, QAction*> Commands;
 
-    [[nodiscard]] std::string ProjectFile() const override { return Project; }
+    [[nodiscard]] TProjectSession& Session() const override { return Project; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return ProfileRecord; }
-    [[nodiscard]] bool LogEnabled() const override { return true; }
     void AddLogLine(const QString& text) override { LogLines << text; }
     [[nodiscard]] QAction* Command(const QString& name) const override { return Commands.value(name); }
 };
