@@ -376,7 +376,7 @@ TEST_F(TProjectCommandsTest, AnEntryCutShortInTheProjectFileIsReportedOnLoad) {
     const std::string cut = Path(std::string(253 - Path("").size() - 1, 'c'));
     ASSERT_EQ(cut.size(), 253u); // "1=" and the entry fill the line
     const std::string project = WriteProject("site.Quorvel", ListSection("Files", {cut, Path("b.htm")}));
-    TfrmMain& window = Start({QString::fromStdString(project)});
+    Start({QString::fromStdString(project)});
     EXPECT_EQ(Script.Messages(),
               QStringList({QString::fromStdString(
                   "These entries of the project's file list were cut short in the project file and name no file:\n\r" +
