@@ -16,8 +16,9 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const bool selected = option->state & QStyle::State_Selected;
-        const int image = index.data(selected ? TProjectFiles::SelectedImageIndexRole : TProjectFiles::ImageIndexRole)
-                              .toInt();
+        const int image =
+            index.data(selected ? TProjectFiles::SelectedImageIndexRole : TProjectFiles::ImageIndexRole)
+                .toInt();
         option->icon = TProjectTree::TreeImage(image);
         option->features |= QStyleOptionViewItem::HasDecoration;
     }

@@ -60,9 +60,9 @@ void TfrmMain::LoadProject(const std::string& path) {
     UpdateLogPanel();
     AddLogLine(Q(path) + QStringLiteral(" - Loaded for editing."));
     if (!contents.CutFiles.empty())
-        Platform().ShowMessage(
-            "These entries of the project's file list were cut short in the project file and name no file:\n\r" +
-            JoinedLines(contents.CutFiles));
+        Platform().ShowMessage("These entries of the project's file list were cut short in the project file "
+                               "and name no file:\n\r" +
+                               JoinedLines(contents.CutFiles));
     RememberRecentProject(path, QStringLiteral("The project was loaded"));
 }
 

@@ -45,8 +45,7 @@ TEST_F(ProjectSessionTest, LoadSwapsInTheProjectUnmodifiedAndSaysSo) {
     EXPECT_EQ(ModifiedChanges.count(), 2); // set by the add, cleared by the load
 
     Session.Files().AddFile("/s/c.js");
-    Session.Files().RemoveFile(Session.Files().FindCategoryNode(2).model()->index(
-        0, 0, Session.Files().FindCategoryNode(2)));
+    Session.Files().RemoveFile(Session.Files().index(0, 0, Session.Files().FindCategoryNode(2)));
     EXPECT_TRUE(Session.Modified());
     EXPECT_EQ(ModifiedChanges.count(), 3);
 }
@@ -104,7 +103,8 @@ TEST_F(ProjectSessionTest, AnEntryCutAtTheLineLimitIsFoundOnLoad) {
         const std::string project = Dir.Write("p.Quorvel", "[Files]\nCount=1\n1=" + entry + "\n");
         const TProjectContents contents = TProjectSession::Read(project);
         EXPECT_EQ(contents.Files, std::vector<std::string>({entry}));
-        EXPECT_EQ(contents.CutFiles, reported ? std::vector<std::string>({entry}) : std::vector<std::string>());
+        EXPECT_EQ(contents.CutFiles,
+                  reported ? std::vector<std::string>({entry}) : std::vector<std::string>());
     }
 }
 
@@ -118,7 +118,7 @@ TEST(ProjectFileLineTest, OnlyPathsThatALineHoldsWholeFit) {
         {"/" + std::string(MaxListPathBytes, 'a'), false},
         {"/site/a\nb.html", false},
         {"/site/a\rb.html", false},
-        {"/site/a\x1a" "b.html", false},
+        {std::string("/site/a\x1a") + "b.html", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Path);

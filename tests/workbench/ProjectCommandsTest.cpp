@@ -331,16 +331,17 @@ TEST_F(TProjectCommandsTest, ADesktopDocumentThatCannotBeReadIsReportedAndTheRes
     const std::string a = Write("a.htm", "a"), b = Write("b.htm", "b");
     const std::string unreadable = "/proc/self/mem"; // a file that even root cannot read from the start
     ASSERT_TRUE(FileExists(unreadable));
-    const std::string project = WriteProject(
-        "site.Quorvel", "[Options]\nLog=0\n" + ListSection("Files", {a, b}) +
-                            ListSection("Desktop", {a, unreadable, b}) + "Current=1\n" + ListSection("Log", {"kept"}));
+    const std::string project =
+        WriteProject("site.Quorvel", "[Options]\nLog=0\n" + ListSection("Files", {a, b}) +
+                                         ListSection("Desktop", {a, unreadable, b}) + "Current=1\n" +
+                                         ListSection("Log", {"kept"}));
     TfrmMain& window = Start();
     window.AddFileToProject(Path("old.htm"));
 
     window.LoadProject(project);
     ASSERT_EQ(Script.Messages().size(), 1);
-    EXPECT_TRUE(Script.Messages()[0].startsWith(
-        QString::fromStdString("These documents of the project could not be opened:\n\r" + unreadable + " - ")));
+    EXPECT_TRUE(Script.Messages()[0].startsWith(QString::fromStdString(
+        "These documents of the project could not be opened:\n\r" + unreadable + " - ")));
     EXPECT_EQ(window.ProjectFile(), project);
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({a, b}));
     ASSERT_EQ(TabCount(), 2);
@@ -378,9 +379,9 @@ TEST_F(TProjectCommandsTest, AnEntryCutShortInTheProjectFileIsReportedOnLoad) {
     const std::string project = WriteProject("site.Quorvel", ListSection("Files", {cut, Path("b.htm")}));
     Start({QString::fromStdString(project)});
     EXPECT_EQ(Script.Messages(),
-              QStringList({QString::fromStdString(
-                  "These entries of the project's file list were cut short in the project file and name no file:\n\r" +
-                  cut)}));
+              QStringList({QString::fromStdString("These entries of the project's file list were cut short "
+                                                  "in the project file and name no file:\n\r" +
+                                                  cut)}));
     EXPECT_EQ(TreeFiles().size(), 2u); // kept, as any missing file is
 }
 

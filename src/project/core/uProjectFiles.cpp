@@ -133,8 +133,7 @@ std::vector<std::string> TProjectFiles::FilePaths() const {
     return paths;
 }
 
-template <class TPredicate>
-bool TProjectFiles::RemoveFilesWhere(TPredicate remove) {
+template <class TPredicate> bool TProjectFiles::RemoveFilesWhere(TPredicate remove) {
     bool removed = false;
     for (int category = rowCount() - 1; category >= 0; --category) {
         const std::vector<std::string>& files = FFiles[static_cast<size_t>(category)];

@@ -55,8 +55,7 @@ private:
     using TCategories = std::array<std::vector<std::string>, 7>;
 
     /// Removes, bottom to top, each file node for which remove(path) says so.
-    template <class TPredicate>
-    bool RemoveFilesWhere(TPredicate remove);
+    template <class TPredicate> bool RemoveFilesWhere(TPredicate remove);
 
     TCategories FFiles; // by category number
 };

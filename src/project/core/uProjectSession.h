@@ -90,4 +90,5 @@ struct TProjectTitles {
 
 /// The titles for the open project (projectFile "" for none): "[name] : " or "[name] : Modified : ",
 /// or "[Untitled] : ", each followed by " .:Quorvel:."; right after a save "[name] - .:Quorvel:.".
-[[nodiscard]] TProjectTitles ProjectTitles(const std::string& projectFile, bool modified, bool justSaved = false);
+[[nodiscard]] TProjectTitles ProjectTitles(const std::string& projectFile, bool modified,
+                                           bool justSaved = false);
