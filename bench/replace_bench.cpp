@@ -47,13 +47,13 @@ QByteArray MakeDocument() {
 /// A main window without a project.
 class TBenchHost final : public TEditorHost {
 public:
-    [[nodiscard]] std::string ProjectFile() const override { return {}; }
+    [[nodiscard]] TProjectSession& Session() const override { return FSession; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
-    [[nodiscard]] bool LogEnabled() const override { return false; }
     void AddLogLine(const QString& text) override { Q_UNUSED(text); }
     [[nodiscard]] const TWindowCommands& Commands() const override { return FActions; }
 
 private:
+    mutable TProjectSession FSession;
     TProfileRecord FProfile;
     TMainActions FActions{nullptr};
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/core/uProjectSession.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <string>
@@ -54,16 +56,19 @@ class TEditorHost {
 public:
     virtual ~TEditorHost() = default;
 
+    /// The open project: file, log switch, temporary files, file list, with change signals.
+    [[nodiscard]] virtual TProjectSession& Session() const = 0;
     /// Full path of the open project file; empty while none is open.
-    [[nodiscard]] virtual std::string ProjectFile() const = 0;
+    [[nodiscard]] std::string ProjectFile() const { return Session().ProjectFile(); }
+    /// True while the project's log switch is on.
+    [[nodiscard]] bool LogEnabled() const { return Session().LogEnabled(); }
     /// The per-user folders and files (settings file, templates, snippets, custom tags).
     [[nodiscard]] virtual const TProfileRecord& Profile() const = 0;
-    /// True while the project's log switch is on.
-    [[nodiscard]] virtual bool LogEnabled() const = 0;
     /// Appends the date, the time, " - " and text to the log panel while LogEnabled.
     virtual void AddLogLine(const QString& text) = 0;
-    /// Remembers a preview file written beside a document, for the window to delete later.
-    virtual void RegisterTempFile(const std::string& path) { Q_UNUSED(path); }
+    /// Remembers a preview file written beside a document, to be deleted at the next project
+    /// load, save or close if it is still as written.
+    virtual void RegisterTempFile(const std::string& path) { Session().TempFiles().RegisterTempFile(path); }
     /// The window's commands.
     [[nodiscard]] virtual const TWindowCommands& Commands() const = 0;
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t MaxText = 255;
+constexpr size_t MaxText = TBigIniFile::MaxLine;
 // "[" + name + "]" must fit in a line, or the header would not read back as one.
 constexpr size_t MaxSectionName = MaxText - 2;
 const char* const CountKey = "Count";

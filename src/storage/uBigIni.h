@@ -31,6 +31,9 @@ class TIniSection;
 /// Texts are UTF-8 bytes; every text entering the store is cut to 255 bytes.
 class TBigIniFile {
 public:
+    /// The most bytes a line holds (a section header, or a key, "=" and its value together).
+    static constexpr size_t MaxLine = 255;
+
     explicit TBigIniFile(const std::string& fileName); // throws when an existing file cannot be read
     ~TBigIniFile() noexcept(false); // UpdateFile(); its error propagates unless another exception already is
     TBigIniFile(const TBigIniFile&) = delete;

@@ -138,11 +138,20 @@ void TDocumentTabs::actFileSaveAsExecute() {
 }
 
 void TDocumentTabs::actFileSaveAllExecute() {
+    QStringList failures;
     for (int i = 0; i < count(); ++i) {
         TDocumentFrame* frame = Frame(i);
-        if (IsEditor(*frame))
+        if (!IsEditor(*frame))
+            continue;
+        try {
             frame->SaveFile(frame->FileName());
+        } catch (const std::exception& error) {
+            const QString name = frame->FileName().isEmpty() ? tabText(i) : frame->FileName();
+            failures << name + " - " + QString::fromUtf8(error.what());
+        }
     }
+    if (!failures.isEmpty())
+        Platform().ShowMessage("These files could not be saved:\n\r" + failures.join(QStringLiteral("\n\r")));
 }
 
 void TDocumentTabs::actFileCloseExecute() {
@@ -179,6 +188,16 @@ void TDocumentTabs::actFileCloseAllExecute() {
 void TDocumentTabs::CloseAllTabs() {
     for (int i = count() - 1; i >= 0; --i)
         CloseTab(i);
+}
+
+void TDocumentTabs::tabInserted(int index) {
+    QTabWidget::tabInserted(index);
+    emit TabCountChanged();
+}
+
+void TDocumentTabs::tabRemoved(int index) {
+    QTabWidget::tabRemoved(index);
+    emit TabCountChanged();
 }
 
 void TDocumentTabs::CloseTab(int index) {

@@ -36,6 +36,8 @@ public:
     void actFIleOpenExecute();
     void actFileSaveExecute();
     void actFileSaveAsExecute();
+    /// Saves every editor tab, first to last, each under its file name; a tab that fails does
+    /// not stop the others, and every failure is named in one message afterwards.
     void actFileSaveAllExecute();
     void actFileCloseExecute();
     void actFileCloseAllExecute();
@@ -61,6 +63,12 @@ public:
 signals:
     /// The user changed the active tab (pcMDIChange).
     void pcMDIChange();
+    /// A tab was opened or closed.
+    void TabCountChanged();
+
+protected:
+    void tabInserted(int index) override;
+    void tabRemoved(int index) override;
 
 private:
     /// Saves an editor frame under its file name (an untitled one asks for a name); logs

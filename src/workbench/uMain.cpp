@@ -30,7 +30,7 @@ QString FileNameOf(const std::string& path) {
 } // namespace
 
 TfrmMain::TfrmMain(TMainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent), FOptions(std::move(options)) {
+    : QMainWindow(parent), FOptions(std::move(options)), FSession(std::make_unique<TProjectSession>()) {
     if (!FOptions.FrameFactory)
         FOptions.FrameFactory = &CreateEditorFrame;
     FProgramDir = FOptions.ProgramDir.empty() ? ProgramDir() : AddTrailingBackslash(FOptions.ProgramDir);
@@ -38,10 +38,12 @@ TfrmMain::TfrmMain(TMainWindowOptions options, QWidget* parent)
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain() {
+    // The tree and the frames use the session: they go first.
+    delete takeCentralWidget();
+}
 
 void TfrmMain::FormCreate() {
-    FTempFiles = TTempFiles();
     const std::string defaultsDir = AddTrailingBackslash(FProgramDir + "Defaults");
     ShowHelpPage(QString::fromStdString(FProgramDir + "Help/welcome.html"));
     FProfile = FOptions.Profile ? *FOptions.Profile : DeriveProfile();
@@ -54,7 +56,6 @@ void TfrmMain::FormCreate() {
     }
     FirstShow = true;
     tmrUpdateTimer();
-    tmrUpdate->start();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -96,7 +97,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 bool TfrmMain::FormClose() {
     if (!AskSaveAll())
         return false;
-    FTempFiles.DeleteTempFiles();
+    FSession->TempFiles().DeleteTempFiles();
     return true;
 }
 
@@ -117,16 +118,15 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 }
 
 void TfrmMain::FormDropFiles(const QStringList& files) {
-    if (FProjectFile.empty()) {
+    if (FSession->ProjectFile().empty()) {
         Platform().ShowMessage(QStringLiteral("Please create a project first!"));
         return;
     }
-    for (const QString& file : files)
-        AddFileToProject(file.toStdString());
+    AddFilesToProject(files);
 }
 
 void TfrmMain::AddLogLine(const QString& text) {
-    if (FLogEnabled)
+    if (FSession->LogEnabled())
         pnlOutput->AppendLine(QString::fromStdString(DateTimeText()) + QStringLiteral(" - ") + text);
     UpdateLogPanel();
 }
@@ -136,30 +136,20 @@ const TWindowCommands& TfrmMain::Commands() const {
 }
 
 void TfrmMain::UpdateLogPanel() {
-    pnlOutput->setVisible(FLogEnabled);
+    pnlOutput->setVisible(FSession->LogEnabled());
 }
 
 void TfrmMain::actToolsClearLogExecute() {
     if (AskQuestion(QStringLiteral("Clear Log?\n\rThis action saves the project")) != mrYes)
         return;
     lbReport->clear();
-    SaveProject(FProjectFile);
+    SaveProject(FSession->ProjectFile());
 }
 
 void TfrmMain::tmrUpdateTimer() {
-    QString caption;
-    QString title;
-    if (!FProjectFile.empty()) {
-        const QString name = FileNameOf(FProjectFile);
-        caption = "[" + name + (ProjectModified ? "] : Modified : " : "] : ");
-        title = name;
-    } else {
-        caption = QStringLiteral("[Untitled] : ");
-        title = QStringLiteral("Quorvel");
-    }
-    setWindowTitle(caption + QStringLiteral(" .:Quorvel:."));
-    setWindowIconText(title);
-    pcMDI->setVisible(pcMDI->count() > 0);
+    const TProjectTitles titles = ProjectTitles(FSession->ProjectFile(), FSession->Modified());
+    setWindowTitle(titles.Caption);
+    setWindowIconText(titles.TaskBar);
 }
 
 QString TfrmMain::TaskBarTitle() const {

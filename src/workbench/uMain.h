@@ -5,6 +5,7 @@
 #include "project/core/uWorkspace.h"
 
 #include <QMainWindow>
+#include <memory>
 #include <optional>
 
 class QListWidget;
@@ -29,9 +30,8 @@ struct TMainWindowOptions {
 };
 
 /// The main window: the intro page with the help viewer, and the main page with the
-/// ribbon, the tool bar, the project tree, the document tabs and the log. It owns the
-/// project state; every project value besides the file list, the desktop and the log
-/// is read from and written to the project file when needed.
+/// ribbon, the tool bar, the project tree, the document tabs and the log. The open project
+/// is its session (TProjectSession); the window shows it and wires the commands to it.
 class TfrmMain : public QMainWindow, public TEditorHost {
     Q_OBJECT
 public:
@@ -39,29 +39,27 @@ public:
     ~TfrmMain() override;
 
     // TEditorHost
-    [[nodiscard]] std::string ProjectFile() const override { return FProjectFile; }
+    [[nodiscard]] TProjectSession& Session() const override { return *FSession; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
-    [[nodiscard]] bool LogEnabled() const override { return FLogEnabled; }
     void AddLogLine(const QString& text) override;
     [[nodiscard]] const TWindowCommands& Commands() const override;
-    void RegisterTempFile(const std::string& path) override { FTempFiles.RegisterTempFile(path); }
-
-    /// The project's file list or desktop changed since the last load or save.
-    bool ProjectModified = false;
 
     [[nodiscard]] const std::string& ProgramDirectory() const { return FProgramDir; }
-    [[nodiscard]] TTempFiles& TempFiles() { return FTempFiles; }
 
     // Projects.
     /// Replaces the open project by the file at path; a missing file only gives a message.
+    /// A file that cannot be read changes nothing; documents of its desktop that cannot be
+    /// opened and a recent-projects list that cannot be written are reported, the rest loads.
     void LoadProject(const std::string& path);
-    /// Writes the file list, the modification date, the desktop and the log to path.
+    /// Writes the file list, the modification date, the desktop and the log to path. A failed
+    /// write throws and changes nothing; a recent-projects list that cannot be written is reported.
     void SaveProject(const std::string& path);
     /// Offers to save the modified project and each modified editor tab. False when a
     /// save that was asked for did not happen, so the caller must not discard anything.
     bool AskSaveAll();
-    /// Appends a file node for path to the tree and marks the project modified.
-    void AddFileToProject(const std::string& path);
+    /// Appends a file node for path to the tree and marks the project modified. A path too long
+    /// for the project file is refused with a message; false then.
+    bool AddFileToProject(const std::string& path);
 
     // Documents, help, start-up and the recent-projects menu.
     void OpenDocument(const QString& path);
@@ -70,6 +68,8 @@ public:
     void FormDropFiles(const QStringList& files);
     void popMRUPopup();
     void mnuMRUItemClick(const std::string& path);
+    /// Sets the caption and task-bar text from the session; the caption timer calls it half a
+    /// second after a save replaced the caption.
     void tmrUpdateTimer();
     /// The task-bar text the caption timer sets (the window's icon text).
     [[nodiscard]] QString TaskBarTitle() const;
@@ -137,6 +137,12 @@ private:
 
     /// Shows the log panel while the log is on, hides it otherwise.
     void UpdateLogPanel();
+    /// Adds each file of files that fits the project file; the others are named in one message.
+    void AddFilesToProject(const QStringList& files);
+    /// Opens the desktop of a loaded project; documents that cannot be read are reported together.
+    void OpenDesktop(const TProjectContents& contents);
+    /// Puts path at the head of the recent projects; a failure is reported, not thrown.
+    void RememberRecentProject(const std::string& path, const QString& done);
     /// The save dialog, then a new editor tab of kind for the chosen file started from
     /// blankTemplate and saved; the chosen path, or "" when cancelled or not written.
     QString NewProjectFile(TDocumentKind kind, const QString& filter, const QString& defaultExt,
@@ -145,8 +151,6 @@ private:
     TMainWindowOptions FOptions;
     std::string FProgramDir;
     TProfileRecord FProfile;
-    TTempFiles FTempFiles;
-    std::string FProjectFile;
-    bool FLogEnabled = false;
+    std::unique_ptr<TProjectSession> FSession;
     bool FirstShow = false;
 };

@@ -47,6 +47,7 @@ void TfrmMain::CreateControls() {
     tmrUpdate = new QTimer(this);
     tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
     tmrUpdate->setInterval(kUpdateIntervalMs);
+    tmrUpdate->setSingleShot(true); // started by a save, whose caption it replaces
     connect(tmrUpdate, &QTimer::timeout, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
 
     nbMain = new QStackedWidget(this);
@@ -116,7 +117,7 @@ QWidget* TfrmMain::CreateMainPage() {
     pcTools->setIconSize(QSize(kToolPageIconSize, kToolPageIconSize));
     tsProject = new QWidget;
     tsProject->setObjectName(QStringLiteral("tsProject"));
-    tvProject = new TProjectTree(tsProject);
+    tvProject = new TProjectTree(FSession->Files(), tsProject);
     auto* projectLayout = new QVBoxLayout(tsProject);
     projectLayout->setContentsMargins(0, 0, 0, 0);
     projectLayout->addWidget(tvProject);
@@ -129,6 +130,7 @@ QWidget* TfrmMain::CreateMainPage() {
     pnlOutput = new TLogPanel(documents);
     lbReport = pnlOutput->lbReport;
     pnlOutput->hide();
+    pcMDI->hide();
     auto* documentsLayout = new QVBoxLayout(documents);
     documentsLayout->setContentsMargins(0, 0, 0, 0);
     documentsLayout->setSpacing(0);
@@ -307,6 +309,9 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actHelpContents, this, &TfrmMain::actHelpContentsExecute);
     onTrigger(a.actHelpAbout, this, &TfrmMain::actHelpAboutExecute);
     onTrigger(a.actToolsClearLog, this, &TfrmMain::actToolsClearLogExecute);
-    connect(tvProject, &QTreeWidget::itemDoubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
-    connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { ProjectModified = true; });
+    connect(tvProject, &QTreeView::doubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
+    connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { FSession->SetModified(true); });
+    connect(pcMDI, &TDocumentTabs::TabCountChanged, this, [this] { pcMDI->setVisible(pcMDI->count() > 0); });
+    connect(FSession.get(), &TProjectSession::ProjectFileChanged, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
+    connect(FSession.get(), &TProjectSession::ModifiedChanged, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
 }

@@ -3,7 +3,7 @@
 #include "platform/uAsk.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
-#include "project/uMyTreeNode.h"
+#include "project/core/uProjectSession.h"
 #include "project/uProjectTree.h"
 #include "publish/core/uPublisher.h"
 #include "publish/uDLGPublish.h"
@@ -18,82 +18,128 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+QString JoinedLines(const std::vector<std::string>& lines) {
+    QStringList texts;
+    for (const std::string& line : lines)
+        texts << Q(line);
+    return texts.join(QStringLiteral("\n\r"));
+}
+
+// Names the paths that a project-file line cannot hold whole; none of them was added.
+QString TooLongForProjectMessage(const QStringList& paths) {
+    return "These paths are too long for the project file (at most " + QString::number(MaxListPathBytes) +
+           " bytes, on one line), so the files were not added:\n\r" + paths.join(QStringLiteral("\n\r"));
+}
+
+} // namespace
 
 void TfrmMain::LoadProject(const std::string& path) {
     if (!IsExistingFile(path)) {
         Platform().ShowMessage("File not found!\n\r" + Q(path));
         return;
     }
-    // Read before anything changes, so a file that cannot be read leaves the open project alone.
-    TBigIniFile ini(path);
+    // Everything is read before anything changes: a file that cannot be read leaves the
+    // open project, its tree and its tabs alone.
+    const TProjectContents contents = TProjectSession::Read(path);
     nbMain->setCurrentWidget(pgMain);
-    FProjectFile = path;
-    AddRecentProject(FProfile.ConfigFile, path);
-    tvProject->ClearFileNodes();
     pcMDI->CloseAllTabs();
+    // Logged with the log switch of the project being left: the new one's is set below.
+    for (const std::string& file : contents.Files)
+        AddLogLine(Q(file) + QStringLiteral(" - Added to project."));
+    FSession->Load(path, contents);
 
-    for (const std::string& file : ReadListSection(ini, ProjectKeys::FilesSection))
-        AddFileToProject(file);
-    for (const std::string& file : ReadListSection(ini, ProjectKeys::DesktopSection))
-        if (!file.empty())
-            OpenDocument(Q(file));
-    const int32_t current = ReadKey(ini, ProjectKeys::DesktopCurrent);
-    if (current != -1 && current <= pcMDI->count() - 1)
-        pcMDI->SelectTab(current);
-
-    for (const std::string& line : ReadListSection(ini, ProjectKeys::LogSection))
+    OpenDesktop(contents);
+    for (const std::string& line : contents.Log)
         lbReport->addItem(Q(line));
     if (lbReport->count() > 0)
         lbReport->setCurrentRow(lbReport->count() - 1);
-
-    FLogEnabled = ReadKey(ini, ProjectKeys::Log);
     UpdateLogPanel();
     AddLogLine(Q(path) + QStringLiteral(" - Loaded for editing."));
-    FTempFiles.DeleteTempFiles();
-    ProjectModified = false;
+    if (!contents.CutFiles.empty())
+        Platform().ShowMessage("These entries of the project's file list were cut short in the project file "
+                               "and name no file:\n\r" +
+                               JoinedLines(contents.CutFiles));
+    RememberRecentProject(path, QStringLiteral("The project was loaded"));
+}
+
+void TfrmMain::OpenDesktop(const TProjectContents& contents) {
+    QStringList failures;
+    for (const std::string& file : contents.Desktop) {
+        if (file.empty())
+            continue;
+        try {
+            OpenDocument(Q(file));
+        } catch (const std::exception& error) {
+            failures << Q(file) + " - " + QString::fromUtf8(error.what());
+        }
+    }
+    if (contents.Current != -1 && contents.Current <= pcMDI->count() - 1)
+        pcMDI->SelectTab(contents.Current);
+    if (!failures.isEmpty())
+        Platform().ShowMessage("These documents of the project could not be opened:\n\r" +
+                               failures.join(QStringLiteral("\n\r")));
+}
+
+void TfrmMain::RememberRecentProject(const std::string& path, const QString& done) {
+    try {
+        AddRecentProject(FProfile.ConfigFile, path);
+    } catch (const EFileError& error) {
+        Platform().ShowMessage(done + ", but the list of recent projects could not be written:\n\r" +
+                               QString::fromUtf8(error.what()));
+    }
 }
 
 void TfrmMain::SaveProject(const std::string& path) {
     if (path.empty())
         return;
-    {
-        TBigIniFile ini(path);
-        ini.WriteList(ProjectKeys::FilesSection, tvProject->FilePaths());
-        WriteKey(ini, ProjectKeys::Modified, ShortDateText());
-        WriteKey(ini, ProjectKeys::DesktopCurrent, pcMDI->currentIndex());
-        std::vector<std::string> desktop;
-        for (const QString& file : pcMDI->Desktop())
-            desktop.push_back(file.toStdString());
-        ini.WriteList(ProjectKeys::DesktopSection, desktop);
-        if (FLogEnabled) {
-            std::vector<std::string> lines;
-            for (const QString& line : pnlOutput->Lines())
-                lines.push_back(line.toStdString());
-            ini.WriteList(ProjectKeys::LogSection, lines);
-        }
-        UpdateLogPanel();
-        ini.UpdateFile(); // throws on a failed write: nothing below claims a save that did not happen
+    TProjectDesktop desktop;
+    desktop.Current = pcMDI->currentIndex();
+    for (const QString& file : pcMDI->Desktop())
+        desktop.Files.push_back(file.toStdString());
+    if (FSession->LogEnabled()) {
+        desktop.Log.emplace();
+        for (const QString& line : pnlOutput->Lines())
+            desktop.Log->push_back(line.toStdString());
     }
-    FProjectFile = path;
-    AddRecentProject(FProfile.ConfigFile, path);
-    setWindowTitle("[" + QFileInfo(Q(path)).fileName() + "] - .:Quorvel:.");
+    UpdateLogPanel();
+    FSession->Save(path, desktop);
+    RememberRecentProject(path, QStringLiteral("The project was saved"));
+    setWindowTitle(ProjectTitles(path, false, true).Caption);
+    tmrUpdate->start();
     AddLogLine(Q(path) + QStringLiteral(" - Project saved."));
-    FTempFiles.DeleteTempFiles();
-    ProjectModified = false;
 }
 
 bool TfrmMain::AskSaveAll() {
-    if (!FProjectFile.empty() && ProjectModified &&
+    if (!FSession->ProjectFile().empty() && FSession->Modified() &&
         AskQuestion(QStringLiteral("Project file modified.  Save before close?")) == mrYes)
-        SaveProject(FProjectFile);
+        SaveProject(FSession->ProjectFile());
     return pcMDI->AskSaveTabs().empty();
 }
 
-void TfrmMain::AddFileToProject(const std::string& path) {
-    tvProject->AddFileNode(path);
-    if (FLogEnabled)
-        AddLogLine(Q(path) + QStringLiteral(" - Added to project."));
-    ProjectModified = true;
+bool TfrmMain::AddFileToProject(const std::string& path) {
+    if (!FitsProjectFileLine(path)) {
+        Platform().ShowMessage(TooLongForProjectMessage({Q(path)}));
+        return false;
+    }
+    FSession->Files().AddFile(path);
+    AddLogLine(Q(path) + QStringLiteral(" - Added to project."));
+    return true;
+}
+
+void TfrmMain::AddFilesToProject(const QStringList& files) {
+    QStringList refused;
+    for (const QString& file : files) {
+        if (FitsProjectFileLine(file.toStdString()))
+            AddFileToProject(file.toStdString());
+        else
+            refused << file;
+    }
+    if (!refused.isEmpty())
+        Platform().ShowMessage(TooLongForProjectMessage(refused));
 }
 
 void TfrmMain::actProjOpenExecute() {
@@ -110,8 +156,8 @@ void TfrmMain::actProjOpenExecute() {
 }
 
 void TfrmMain::actProjSaveExecute() {
-    if (!FProjectFile.empty())
-        SaveProject(FProjectFile);
+    if (!FSession->ProjectFile().empty())
+        SaveProject(FSession->ProjectFile());
 }
 
 void TfrmMain::actProjCloseExecute() {
@@ -120,53 +166,51 @@ void TfrmMain::actProjCloseExecute() {
 }
 
 void TfrmMain::actProjAddExecute() {
-    if (FProjectFile.empty())
+    if (FSession->ProjectFile().empty())
         return;
     TFileDialogOptions options = FileDialogOptions(
         QStringLiteral("Add existing files to project"),
         QStringLiteral(
             "All Known Types|*.htm;*.html;*.xhtml;*.htm?;*.jpg;*.jpeg;*.png;*.gif;*.css;*.js;*.vbs;"
             "*.ico;*.xml;*.tip;*.cfg;*.config;*.settings;*.ini;*.set;*.vbscript;*.asp;*.php"));
-    for (const QString& file : Platform().OpenFileNames(options))
-        AddFileToProject(file.toStdString());
+    AddFilesToProject(Platform().OpenFileNames(options));
 }
 
 void TfrmMain::actProjDelExecute() {
-    TMyTreeNode* node = tvProject->SelectedFileNode();
-    if (!node)
+    const QModelIndex node = tvProject->SelectedFileNode();
+    if (!node.isValid())
         return;
-    AddLogLine(Q(node->FilePath) + QStringLiteral(" - Removed from project."));
-    delete node;
-    ProjectModified = true;
+    AddLogLine(Q(FSession->Files().FilePath(node)) + QStringLiteral(" - Removed from project."));
+    FSession->Files().RemoveFile(node);
 }
 
 void TfrmMain::tvProjectDblClick() {
-    if (const TMyTreeNode* node = tvProject->SelectedFileNode())
-        OpenDocument(Q(node->FilePath));
+    if (const QModelIndex node = tvProject->SelectedFileNode(); node.isValid())
+        OpenDocument(Q(FSession->Files().FilePath(node)));
 }
 
 void TfrmMain::actProjEditExecute() {
     tvProjectDblClick();
-    ProjectModified = true;
+    FSession->SetModified(true);
 }
 
 void TfrmMain::actProjRemoveDuplicatesExecute() {
-    if (tvProject->RemoveDuplicates())
-        ProjectModified = true;
+    FSession->Files().RemoveDuplicates(); // a removal marks the project modified
 }
 
 void TfrmMain::actProjRemoveMissingExecute() {
-    if (tvProject->RemoveMissing())
-        ProjectModified = true;
+    FSession->Files().RemoveMissing();
 }
 
 void TfrmMain::actProjPublishExecute() {
-    if (FProjectFile.empty()) {
+    if (FSession->ProjectFile().empty()) {
         Platform().ShowMessage(QString::fromLatin1(TPublisher::NoProjectMessage));
         return;
     }
-    pcMDI->AskSaveTabs();
-    TfrmDLGPublish dialog({FProjectFile, FProfile.ConfigFile, [this] { actProjSaveExecute(); },
+    // A tab whose save was asked for and did not happen would be published in its old state.
+    if (!pcMDI->AskSaveTabs().empty())
+        return;
+    TfrmDLGPublish dialog({FSession->ProjectFile(), FProfile.ConfigFile, [this] { actProjSaveExecute(); },
                            [this](const QString& line) { AddLogLine(line); }},
                           this);
     dialog.exec();
@@ -177,6 +221,10 @@ QString TfrmMain::NewProjectFile(TDocumentKind kind, const QString& filter, cons
     const QString path = Platform().SaveFileName(FileDialogOptions(QString(), filter, defaultExt));
     if (path.isEmpty())
         return {};
+    if (!FitsProjectFileLine(path.toStdString())) {
+        Platform().ShowMessage(TooLongForProjectMessage({path})); // before anything is written
+        return {};
+    }
     TDocumentFrame* frame = pcMDI->NewFrameTab(kind, QFileInfo(path).fileName());
     if (QFileInfo(blankTemplate).isFile())
         frame->InsertText(ReadTextLines(blankTemplate));
@@ -192,7 +240,7 @@ void TfrmMain::actProjNewSourceExecute() {
     if (path.isEmpty())
         return;
     AddLogLine(path + QStringLiteral(" - Created for project."));
-    ProjectModified = true;
+    FSession->SetModified(true);
 }
 
 void TfrmMain::actProjNewScriptFileExecute() {
@@ -203,5 +251,5 @@ void TfrmMain::actProjNewScriptFileExecute() {
     if (path.isEmpty())
         return;
     AddLogLine(path + QStringLiteral(" - Script created for project."));
-    ProjectModified = true;
+    FSession->SetModified(true);
 }

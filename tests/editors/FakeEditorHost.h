@@ -10,14 +10,13 @@
 /// window's own command table with nothing connected to it.
 class TFakeEditorHost : public TEditorHost {
 public:
-    std::string Project;
+    mutable TProjectSession Project; // Project.Load(path) opens a project
     TProfileRecord ProfileRecord;
     QStringList LogLines;
     TMainActions Actions{nullptr};
 
-    [[nodiscard]] std::string ProjectFile() const override { return Project; }
+    [[nodiscard]] TProjectSession& Session() const override { return Project; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return ProfileRecord; }
-    [[nodiscard]] bool LogEnabled() const override { return true; }
     void AddLogLine(const QString& text) override { LogLines << text; }
     [[nodiscard]] const TWindowCommands& Commands() const override { return Actions; }
 };

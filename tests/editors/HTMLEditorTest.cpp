@@ -296,7 +296,7 @@ TEST_F(HTMLEditorTest, TokenListComesFromTheProjectAndTheSettings) {
     Frame.cboBrioTag->hidePopup();
     EXPECT_EQ(items(), builtIn + QStringList({"#YEAR#"}));
 
-    Host.Project = Dir.Write("site.Quorvel", "[BrioTags]\r\nCount=2\r\n1=FOOTER\r\n2=SIGN\r\n");
+    Host.Project.Load(Dir.Write("site.Quorvel", "[BrioTags]\r\nCount=2\r\n1=FOOTER\r\n2=SIGN\r\n"));
     Frame.cboBrioTagDropDown();
     EXPECT_EQ(items(), builtIn + QStringList({"#FOOTER#", "#SIGN#", "#YEAR#"}));
 

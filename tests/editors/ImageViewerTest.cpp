@@ -58,7 +58,7 @@ TEST_F(ImageViewerTest, CodeWithoutAProjectUsesTheFileName) {
 }
 
 TEST_F(ImageViewerTest, CodeWithAProjectIsRelativeToTheSourceRoot) {
-    Host.Project = Dir.Write("site.Quorvel", "[Header]\r\nName=Site\r\n");
+    Host.Project.Load(Dir.Write("site.Quorvel", "[Header]\r\nName=Site\r\n"));
     Frame.LoadImage(WritePng("img/logo.png"));
     Frame.btnGetCodeClick();
     EXPECT_EQ(QApplication::clipboard()->text(),

@@ -28,13 +28,12 @@ namespace {
 /// The main window as the preview sees it: a project, the settings file, the temp files.
 class TPreviewHost : public TEditorHost {
 public:
-    std::string Project;
+    mutable TProjectSession Project; // Project.Load(path) opens a project
     TProfileRecord ProfileRecord;
     std::vector<std::string> TempFiles;
 
-    [[nodiscard]] std::string ProjectFile() const override { return Project; }
+    [[nodiscard]] TProjectSession& Session() const override { return Project; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return ProfileRecord; }
-    [[nodiscard]] bool LogEnabled() const override { return true; }
     void AddLogLine(const QString& text) override { Q_UNUSED(text); }
     void RegisterTempFile(const std::string& path) override { TempFiles.push_back(path); }
     [[nodiscard]] const TWindowCommands& Commands() const override { return Actions; }
@@ -57,6 +56,7 @@ protected:
     TScriptedPlatform Script;
     TScopedPlatform ScopedPlatform{Script};
     TPreviewHost Host;
+    std::string ProjectPath;
     QString DocumentName = Q(Page);
     THTMLPreview Preview{Host, [this] { return DocumentName; }};
 
@@ -69,9 +69,10 @@ protected:
         picture.fill(Qt::red);
         Dir.Write("site/images/.keep", "");
         EXPECT_TRUE(picture.save(Q(Logo), "PNG"));
-        Host.Project =
+        ProjectPath =
             Dir.Write("site.Quorvel", "[Header]\nName=Demo\n[Publishing]\nSourceRoot=" + Dir.Path("site") +
                                           "\n[BrioTags]\nCount=1\n1=NAV\n[NAV_Define]\nCount=1\n1=Home\n");
+        Host.Project.Load(ProjectPath);
         Host.ProfileRecord.ConfigFile = Dir.Write(
             "Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=SIGN\n[SIGN_GlobalDefine]\nCount=1\n1=Ann\n");
     }
@@ -105,9 +106,11 @@ TEST_F(PreviewTest, PreviewShowsTheTagsReplacedAndDeletesItsFileHalfASecondLater
 }
 
 TEST_F(PreviewTest, WithoutAProjectThePlaceholdersStayAsWritten) {
-    Host.Project.clear();
-    ASSERT_TRUE(Preview.ShowPreview("<p>#PROJNAME# #SIGN#</p>"));
-    EXPECT_EQ(Shown(), "#PROJNAME# #SIGN#");
+    TPreviewHost noProject;
+    noProject.ProfileRecord = Host.ProfileRecord;
+    THTMLPreview preview{noProject, [this] { return DocumentName; }};
+    ASSERT_TRUE(preview.ShowPreview("<p>#PROJNAME# #SIGN#</p>"));
+    EXPECT_EQ(preview.toPlainText().trimmed(), "#PROJNAME# #SIGN#");
 }
 
 TEST(PreviewImagePathTest, AddressesAreRelativeToTheDocumentOrTheSourceRoot) {
@@ -285,7 +288,7 @@ TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
     TfrmMain window(std::move(options));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.LoadProject(Host.Project);
+    window.LoadProject(ProjectPath);
     window.OpenDocument(Q(Page));
     auto* frame = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
     ASSERT_NE(frame, nullptr);
@@ -297,10 +300,10 @@ TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
     const QVariant image =
         frame->htmPreview->document()->resource(QTextDocument::ImageResource, QUrl("images/logo.png"));
     EXPECT_EQ(image.value<QImage>().size(), QSize(4, 3));
-    EXPECT_EQ(window.TempFiles().Files(), std::vector<std::string>{Standard()});
+    EXPECT_EQ(window.Session().TempFiles().Files(), std::vector<std::string>{Standard()});
 
     frame->actFileBrowse->trigger();
     EXPECT_EQ(Script.OpenedUrls(), QStringList({QUrl::fromLocalFile(Q(Standard())).toString()}));
-    window.SaveProject(Host.Project); // the window deletes its temp files
+    window.SaveProject(ProjectPath); // the window deletes its temp files
     EXPECT_FALSE(FileExists(Standard()));
 }

@@ -291,4 +291,31 @@ TEST(TempFilesTest, RemembersExistingFilesOnceAndDeletesThem) {
     EXPECT_EQ(temp.Files(), std::vector<std::string>{again});
 }
 
+TEST(TempFilesTest, AFileThatChangedSinceItWasRegisteredIsNotDeleted) {
+    TTestDir dir;
+    const std::string rewritten = dir.Write("~a.html", "preview");
+    const std::string sameSize = dir.Write("~b.html", "preview");
+    const std::string renewed = dir.Write("~c.html", "preview");
+    TTempFiles temp;
+    for (const std::string& file : {rewritten, sameSize, renewed})
+        temp.RegisterTempFile(file);
+
+    // The user's own files under the names of deleted previews.
+    dir.Write("~a.html", "the user's page");
+    QFile b(QString::fromStdString(sameSize));
+    ASSERT_TRUE(b.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(b.setFileTime(b.fileTime(QFileDevice::FileModificationTime).addSecs(60),
+                              QFileDevice::FileModificationTime));
+    b.close();
+    // Written anew by the program and registered again.
+    dir.Write("~c.html", "a longer preview");
+    temp.RegisterTempFile(renewed);
+
+    temp.DeleteTempFiles();
+    EXPECT_EQ(ReadBytes(rewritten), "the user's page");
+    EXPECT_TRUE(FileExists(sameSize));
+    EXPECT_FALSE(FileExists(renewed));
+    EXPECT_TRUE(temp.Files().empty());
+}
+
 } // namespace

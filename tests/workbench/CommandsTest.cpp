@@ -97,7 +97,7 @@ TEST_F(TCommandsTest, TheWindowsKeysRunTheWindowsCommandsInBothEditors) {
 
         window.AddFileToProject(file);
         press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_FALSE(window.ProjectModified); // the project was saved, not the document
+        EXPECT_FALSE(window.Session().Modified()); // the project was saved, not the document
         EXPECT_EQ(IniList(project, "Files").back(), file);
         EXPECT_FALSE(frame->IsModified());
         EXPECT_EQ(ReadBytes(file), "abc\n");

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QTabBar>
 #include <QTest>
+#include <filesystem>
 
 using TDocumentTabsTest = TMainWindowFixture;
 
@@ -108,6 +109,30 @@ TEST_F(TDocumentTabsTest, SaveAsAsksForANewNameAndSaveAllWritesEveryEditor) {
     EXPECT_EQ(window.pcMDI->tabText(1), "copy.js");
 }
 
+TEST_F(TDocumentTabsTest, SaveAllSavesEveryOtherTabAndNamesEachThatFailed) {
+    const std::string a = Write("a.htm", "a"), b = Write("gone/b.htm", "b"), c = Write("c.js", "c"),
+                      d = Write("gone2/d.htm", "d");
+    TfrmMain& window = Start();
+    for (const std::string& file : {a, b, c, d})
+        window.OpenDocument(QString::fromStdString(file));
+    for (int i = 0; i < 4; ++i)
+        Frame(i)->Type("new ");
+    std::filesystem::remove_all(Path("gone"));
+    std::filesystem::remove_all(Path("gone2"));
+
+    window.Actions->actFileSaveAll->trigger();
+    EXPECT_EQ(ReadBytes(a), "new a");
+    EXPECT_EQ(ReadBytes(c), "new c");
+    ASSERT_EQ(Script.Messages().size(), 1);
+    const QStringList lines = Script.Messages()[0].split("\n\r");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "These files could not be saved:");
+    EXPECT_TRUE(lines[1].startsWith(QString::fromStdString(b + " - ")));
+    EXPECT_TRUE(lines[2].startsWith(QString::fromStdString(d + " - ")));
+    EXPECT_TRUE(Frame(1)->IsModified());
+    EXPECT_FALSE(Frame(2)->IsModified());
+}
+
 TEST_F(TDocumentTabsTest, CloseFileAsksForAModifiedTabAndKeepsItWhenTheSaveDoesNotHappen) {
     const std::string a = Write("a.htm", "old");
     TfrmMain& window = Start();
@@ -180,7 +205,7 @@ TEST_F(TDocumentTabsTest, SwitchingTabsMarksTheProjectModified) {
     TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
     window.OpenDocument(QString::fromStdString(Write("a.htm", "a")));
     window.OpenDocument(QString::fromStdString(Write("b.htm", "b")));
-    EXPECT_FALSE(window.ProjectModified); // opening is not the user's switch
+    EXPECT_FALSE(window.Session().Modified()); // opening is not the user's switch
     QTabBar* bar = window.pcMDI->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     EXPECT_EQ(window.pcMDI->currentIndex(), 0);

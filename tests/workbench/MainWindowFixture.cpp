@@ -45,7 +45,7 @@ QStringList TMainWindowFixture::LogTexts() const {
 }
 
 std::vector<std::string> TMainWindowFixture::TreeFiles() const {
-    return Window->tvProject->FilePaths();
+    return Window->Session().Files().FilePaths();
 }
 
 std::string TMainWindowFixture::IniValue(const std::string& file, const std::string& section,

@@ -43,8 +43,6 @@ TEST_F(TMainWindowTest, FirstStartCreatesTheWorkspaceAndShowsTheStartPage) {
     EXPECT_EQ(window.TaskBarTitle(), "Quorvel");
     EXPECT_FALSE(window.pnlOutput->isVisible());
     EXPECT_FALSE(window.pcMDI->isVisible());
-    EXPECT_TRUE(window.tmrUpdate->isActive());
-    EXPECT_EQ(window.tmrUpdate->interval(), 500);
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
 }
 
@@ -90,12 +88,17 @@ TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
     QTRY_COMPARE(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
     EXPECT_EQ(window.TaskBarTitle(), "site.Quorvel");
 
+    // The caption follows the project's changes as they happen, nothing polls for them.
     window.AddFileToProject(Path("a.htm"));
-    QTRY_COMPARE(window.windowTitle(), QStringLiteral("[site.Quorvel] : Modified :  .:Quorvel:."));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] : Modified :  .:Quorvel:."));
 
     window.Actions->actProjSave->trigger();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] - .:Quorvel:."));
     QTRY_COMPARE(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
+
+    window.LoadProject(WriteProject("other.Quorvel", ""));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("[other.Quorvel] :  .:Quorvel:."));
+    EXPECT_EQ(window.TaskBarTitle(), "other.Quorvel");
 }
 
 TEST_F(TMainWindowTest, TheDocumentAreaIsShownOnlyWhileATabIsOpen) {
@@ -235,7 +238,7 @@ TEST_F(TMainWindowTest, DroppedFilesAreAddedToTheOpenProjectWithoutOpeningThem) 
     drop(urls);
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({Path("a.htm"), Path("b.htm"), Path("c.css")}));
     EXPECT_EQ(TabCount(), 0);
-    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_TRUE(window.Session().Modified());
 }
 
 TEST_F(TMainWindowTest, TheRecentMenuListsExistingProjectsAndOffersTheSavesBeforeLoading) {
@@ -283,7 +286,7 @@ TEST_F(TMainWindowTest, ClosingAsksForTheProjectThenEachModifiedTabFromLeftToRig
     Frame(1)->Type("B");
     window.AddFileToProject(a);
     const std::string temp = Write("~a.htm", "preview");
-    window.TempFiles().RegisterTempFile(temp);
+    window.Session().TempFiles().RegisterTempFile(temp);
 
     Script.Answers = {mrYes, mrYes, mrNo};
     EXPECT_TRUE(window.close());
@@ -301,7 +304,7 @@ TEST_F(TMainWindowTest, ClosingIsAbandonedWhenAnAskedForSaveDoesNotHappen) {
     window.Actions->actFileNew->trigger();
     Frame(0)->Type("unsaved text");
     const std::string temp = Write("~preview.html", "preview");
-    window.TempFiles().RegisterTempFile(temp);
+    window.Session().TempFiles().RegisterTempFile(temp);
 
     Script.Answers = {mrYes}; // the save dialog that follows is cancelled
     EXPECT_FALSE(window.close());

@@ -1,5 +1,5 @@
 #include "MainWindowFixture.h"
-#include "project/uMyTreeNode.h"
+#include "project/core/uProjectFile.h"
 #include "project/uProjectTree.h"
 #include "storage/uBigIni.h"
 #include "workbench/uLogPanel.h"
@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 using TProjectCommandsTest = TMainWindowFixture;
@@ -22,8 +23,12 @@ std::string ListSection(const std::string& name, const std::vector<std::string>&
     return text;
 }
 
-void Select(TProjectTree& tree, QTreeWidgetItem* node) {
-    tree.setCurrentItem(node);
+void Select(TProjectTree& tree, const QModelIndex& node) {
+    tree.setCurrentIndex(node);
+}
+
+QModelIndex FirstFileOf(const TProjectTree& tree, int category) {
+    return tree.model()->index(0, 0, tree.FindCategoryNode(category));
 }
 
 } // namespace
@@ -40,7 +45,7 @@ TEST_F(TProjectCommandsTest, LoadingFillsTheTreeReopensTheDesktopAndAppendsTheLo
     window.LoadProject(second);
 
     EXPECT_EQ(window.ProjectFile(), second);
-    EXPECT_FALSE(window.ProjectModified);
+    EXPECT_FALSE(window.Session().Modified());
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({a, Path("site/gone.css"), b, c}));
     ASSERT_EQ(TabCount(), 2);
     EXPECT_EQ(Frame(0)->FileName(), QString::fromStdString(a));
@@ -97,7 +102,7 @@ TEST_F(TProjectCommandsTest, SavingWritesFilesByCategoryTheDesktopAndTheLog) {
         WriteProject("site.Quorvel", "[Header]\nName=My site\n[Files]\nCount=3\n1=x\n2=y\n3=z\n");
     const std::string b = Write("b.css", "b"), a = Write("a.htm", "a"), s = Write("s.js", "s");
     TfrmMain& window = Start({QString::fromStdString(project)});
-    window.tvProject->ClearFileNodes();
+    window.Session().Files().Assign({});
     for (const std::string& file : {Path("i.png"), s, b, a})
         window.AddFileToProject(file);
     window.OpenDocument(QString::fromStdString(a));
@@ -106,7 +111,7 @@ TEST_F(TProjectCommandsTest, SavingWritesFilesByCategoryTheDesktopAndTheLog) {
     window.pcMDI->SelectTab(1);
 
     window.Actions->actProjSave->trigger();
-    EXPECT_FALSE(window.ProjectModified);
+    EXPECT_FALSE(window.Session().Modified());
     EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({a, b, s, Path("i.png")}));
     EXPECT_EQ(IniList(project, "Desktop"), std::vector<std::string>({a, "", s}));
     EXPECT_EQ(IniValue(project, "Desktop", "Current"), "1");
@@ -141,7 +146,7 @@ TEST_F(TProjectCommandsTest, AFailedSaveKeepsTheProjectModifiedAndClaimsNothing)
     const QStringList before = LogTexts();
     std::filesystem::remove_all(Path("gone"));
     EXPECT_THROW(window.SaveProject(project), EFileError);
-    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_TRUE(window.Session().Modified());
     EXPECT_EQ(LogTexts(), before);
 }
 
@@ -195,7 +200,7 @@ TEST_F(TProjectCommandsTest, AddPutsEachChosenFileUnderItsCategory) {
     EXPECT_EQ(LogTexts().mid(1),
               QStringList({QString::fromStdString(Path("b.css") + " - Added to project."),
                            QString::fromStdString(Path("a.htm") + " - Added to project.")}));
-    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_TRUE(window.Session().Modified());
 }
 
 TEST_F(TProjectCommandsTest, DeleteRemovesOnlyAFileNodeAndLeavesTheFileOnDisk) {
@@ -205,12 +210,12 @@ TEST_F(TProjectCommandsTest, DeleteRemovesOnlyAFileNodeAndLeavesTheFileOnDisk) {
     Select(*window.tvProject, window.tvProject->FindCategoryNode(0));
     window.Actions->actProjDel->trigger();
     EXPECT_EQ(TreeFiles().size(), 1u);
-    EXPECT_FALSE(window.ProjectModified);
+    EXPECT_FALSE(window.Session().Modified());
 
-    Select(*window.tvProject, window.tvProject->FindCategoryNode(0)->child(0));
+    Select(*window.tvProject, FirstFileOf(*window.tvProject, 0));
     window.Actions->actProjDel->trigger();
     EXPECT_TRUE(TreeFiles().empty());
-    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_TRUE(window.Session().Modified());
     EXPECT_EQ(LogTexts().last(), QString::fromStdString(a + " - Removed from project."));
     EXPECT_TRUE(FileExists(a));
 }
@@ -221,20 +226,20 @@ TEST_F(TProjectCommandsTest, EditAndDoubleClickOpenTheSelectedFile) {
         Start({QString::fromStdString(WriteProject("site.Quorvel", ListSection("Files", {a})))});
     window.Actions->actProjEdit->trigger(); // nothing selected: still marks the project
     EXPECT_EQ(TabCount(), 0);
-    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_TRUE(window.Session().Modified());
 
-    window.ProjectModified = false;
-    QTreeWidgetItem* node = window.tvProject->FindCategoryNode(0)->child(0);
+    window.Session().SetModified(false);
+    const QModelIndex node = FirstFileOf(*window.tvProject, 0);
     Select(*window.tvProject, node);
-    QTRY_VERIFY(!window.tvProject->visualItemRect(node).isEmpty());
-    const QRect rect = window.tvProject->visualItemRect(node);
+    QTRY_VERIFY(!window.tvProject->visualRect(node).isEmpty());
+    const QRect rect = window.tvProject->visualRect(node);
     QTest::mouseClick(window.tvProject->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(window.tvProject->viewport(), Qt::LeftButton, {}, rect.center());
     ASSERT_EQ(TabCount(), 1);
-    EXPECT_FALSE(window.ProjectModified);
+    EXPECT_FALSE(window.Session().Modified());
     window.Actions->actProjEdit->trigger(); // already open: selects its tab
     EXPECT_EQ(TabCount(), 1);
-    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_TRUE(window.Session().Modified());
 }
 
 TEST_F(TProjectCommandsTest, RemoveDuplicatesAndRemoveMissingMarkTheProjectOnlyWhenTheyRemove) {
@@ -247,14 +252,14 @@ TEST_F(TProjectCommandsTest, RemoveDuplicatesAndRemoveMissingMarkTheProjectOnlyW
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({upper, Path("gone.css")}));
     QTRY_VERIFY(window.windowTitle().contains("Modified"));
 
-    window.ProjectModified = false;
+    window.Session().SetModified(false);
     window.Actions->actProjRemoveDuplicates->trigger();
-    EXPECT_FALSE(window.ProjectModified);
+    EXPECT_FALSE(window.Session().Modified());
 
     window.Actions->actProjRemoveMissing->trigger(); // the upper-cased name does not exist either
     EXPECT_TRUE(TreeFiles().empty());
-    EXPECT_TRUE(window.ProjectModified);
-    EXPECT_EQ(window.tvProject->topLevelItemCount(), 7);
+    EXPECT_TRUE(window.Session().Modified());
+    EXPECT_EQ(window.tvProject->model()->rowCount(), 7);
 }
 
 TEST_F(TProjectCommandsTest, NewSourceAndScriptFilesStartFromTheBlankTemplatesAndJoinTheProject) {
@@ -295,5 +300,107 @@ TEST_F(TProjectCommandsTest, NewSourceFileWithoutABlankTemplateStartsEmpty) {
     EXPECT_TRUE(FileExists(page));
     EXPECT_EQ(ReadBytes(page), "");
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({page})); // no project is needed
-    EXPECT_TRUE(window.ProjectModified);
+    EXPECT_TRUE(window.Session().Modified());
+}
+
+TEST_F(TProjectCommandsTest, ARecentListThatCannotBeWrittenLeavesOneWholeProjectOpen) {
+    const std::string a = Write("a.htm", "a"), b = Write("b.htm", "b");
+    const std::string first = WriteProject("first.Quorvel", ListSection("Files", {a}));
+    const std::string second = WriteProject("second.Quorvel", ListSection("Files", {b}));
+    TfrmMain& window = Start({QString::fromStdString(first)});
+    // The settings file's place is taken by a folder: the recent list cannot be written.
+    std::filesystem::remove(ProfileRecord.ConfigFile);
+    std::filesystem::create_directory(ProfileRecord.ConfigFile);
+
+    window.LoadProject(second);
+    ASSERT_EQ(Script.Messages().size(), 1);
+    EXPECT_TRUE(Script.Messages()[0].startsWith("The project was loaded, but the list of recent projects"));
+    EXPECT_EQ(window.ProjectFile(), second);
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({b}));
+    EXPECT_FALSE(window.Session().Modified());
+
+    window.AddFileToProject(a);
+    window.Actions->actProjSave->trigger();
+    EXPECT_EQ(IniList(second, "Files"), std::vector<std::string>({b, a}));
+    EXPECT_EQ(IniList(first, "Files"), std::vector<std::string>({a}));
+    EXPECT_FALSE(window.Session().Modified());
+    EXPECT_EQ(Script.Messages().size(), 2); // the save is reported the same way, and done
+}
+
+TEST_F(TProjectCommandsTest, ADesktopDocumentThatCannotBeReadIsReportedAndTheRestLoads) {
+    const std::string a = Write("a.htm", "a"), b = Write("b.htm", "b");
+    const std::string unreadable = "/proc/self/mem"; // a file that even root cannot read from the start
+    ASSERT_TRUE(FileExists(unreadable));
+    const std::string project =
+        WriteProject("site.Quorvel", "[Options]\nLog=0\n" + ListSection("Files", {a, b}) +
+                                         ListSection("Desktop", {a, unreadable, b}) + "Current=1\n" +
+                                         ListSection("Log", {"kept"}));
+    TfrmMain& window = Start();
+    window.AddFileToProject(Path("old.htm"));
+
+    window.LoadProject(project);
+    ASSERT_EQ(Script.Messages().size(), 1);
+    EXPECT_TRUE(Script.Messages()[0].startsWith(QString::fromStdString(
+        "These documents of the project could not be opened:\n\r" + unreadable + " - ")));
+    EXPECT_EQ(window.ProjectFile(), project);
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({a, b}));
+    ASSERT_EQ(TabCount(), 2);
+    EXPECT_EQ(Frame(1)->FileName(), QString::fromStdString(b));
+    EXPECT_EQ(window.pcMDI->currentIndex(), 1);
+    EXPECT_EQ(window.lbReport->item(window.lbReport->count() - 1)->text(), "kept");
+    EXPECT_FALSE(window.Session().LogEnabled());
+    EXPECT_FALSE(window.Session().Modified());
+}
+
+TEST_F(TProjectCommandsTest, APathTooLongForTheProjectFileIsRefusedWhereverItIsAdded) {
+    const std::string project = WriteProject("site.Quorvel", "");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    const QString tooLong = QString::fromStdString(Path(std::string(MaxListPathBytes, 'x') + ".htm"));
+    const QString fine = QString::fromStdString(Path("fine.htm"));
+    const QString refused = "These paths are too long for the project file (at most 250 bytes, on one line), "
+                            "so the files were not added:\n\r" +
+                            tooLong;
+
+    Script.FileNames = {{tooLong, fine}};
+    window.Actions->actProjAdd->trigger();
+    window.FormDropFiles({tooLong});
+    Script.FileNames = {{tooLong}, {tooLong}};
+    window.Actions->actProjNewSource->trigger();
+    window.Actions->actProjNewScriptFile->trigger();
+    EXPECT_EQ(Script.Messages(), QStringList({refused, refused, refused, refused}));
+    EXPECT_EQ(TreeFiles(), std::vector<std::string>({fine.toStdString()}));
+    EXPECT_EQ(TabCount(), 0);
+    EXPECT_FALSE(FileExists(tooLong.toStdString()));
+}
+
+TEST_F(TProjectCommandsTest, AnEntryCutShortInTheProjectFileIsReportedOnLoad) {
+    const std::string cut = Path(std::string(253 - Path("").size() - 1, 'c'));
+    ASSERT_EQ(cut.size(), 253u); // "1=" and the entry fill the line
+    const std::string project = WriteProject("site.Quorvel", ListSection("Files", {cut, Path("b.htm")}));
+    Start({QString::fromStdString(project)});
+    EXPECT_EQ(Script.Messages(),
+              QStringList({QString::fromStdString("These entries of the project's file list were cut short "
+                                                  "in the project file and name no file:\n\r" +
+                                                  cut)}));
+    EXPECT_EQ(TreeFiles().size(), 2u); // kept, as any missing file is
+}
+
+TEST_F(TProjectCommandsTest, PublishStopsWhenASaveAskedForDidNotHappen) {
+    const std::string project = WriteProject("site.Quorvel", "");
+    TfrmMain& window = Start({QString::fromStdString(project)});
+    window.Actions->actFileNew->trigger();
+    Frame(0)->Type("draft");
+    Script.Answers = {mrYes}; // the save dialog that follows is cancelled
+    QStringList shown;
+    QTimer::singleShot(0, &window, [&shown] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            shown << dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    window.Actions->actProjPublish->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Script.Questions(), QStringList({"\n\rIs modified, save?"}));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_TRUE(Frame(0)->Text().contains("draft"));
 }

@@ -42,6 +42,11 @@ std::vector<std::string> ReadListSection(TBigIniFile& ini, const std::string& se
     return list;
 }
 
+bool FitsProjectFileLine(const std::string& path) {
+    static_assert(MaxListPathBytes + 5 == TBigIniFile::MaxLine, "four digits and \"=\" before the path");
+    return path.size() <= MaxListPathBytes && path.find_first_of("\r\n\x1a") == std::string::npos;
+}
+
 std::string DefaultSourceRoot(const std::string& projectFile) {
     size_t end = projectFile.size();
     while (end > 0 && !IsPathSeparator(projectFile[end - 1]))

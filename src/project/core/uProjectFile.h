@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -96,6 +97,13 @@ void WriteKey(TBigIniFile& ini, const TScrambledKey& key, const std::string& val
 
 /// A list section's entries in order ("" for a missing numbered key).
 std::vector<std::string> ReadListSection(TBigIniFile& ini, const std::string& section);
+
+/// The longest path a list entry of the project file keeps whole: a line holds the key (the
+/// entry's number, up to four digits here), "=" and the value in at most 255 bytes.
+inline constexpr size_t MaxListPathBytes = 250;
+/// True when path can be stored whole as an entry of Files or Desktop: it is not longer than
+/// MaxListPathBytes and holds no byte that would end the line early.
+[[nodiscard]] bool FitsProjectFileLine(const std::string& path);
 
 /// The folder of the project file, ending in the folder separator ("" for a bare name).
 std::string DefaultSourceRoot(const std::string& projectFile);

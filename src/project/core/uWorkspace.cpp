@@ -5,6 +5,7 @@
 #include "storage/uSysHelpers.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,17 +173,32 @@ std::vector<std::string> ReadRecentProjects(const std::string& configFile) {
 }
 
 void TTempFiles::RegisterTempFile(const std::string& path) {
-    const bool known = std::any_of(FFiles.begin(), FFiles.end(), [&path](const std::string& file) {
-        return SameTextIgnoringCase(file, path);
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.isFile())
+        return;
+    const TTempFile file{path, info.size(), info.lastModified().toMSecsSinceEpoch()};
+    const auto known = std::find_if(FFiles.begin(), FFiles.end(), [&path](const TTempFile& entry) {
+        return SameTextIgnoringCase(entry.Path, path);
     });
-    if (!known && IsExistingFile(path))
-        FFiles.push_back(path);
+    if (known == FFiles.end())
+        FFiles.push_back(file);
+    else if (known->Path == path)
+        *known = file;
 }
 
 void TTempFiles::DeleteTempFiles() {
-    for (const std::string& file : FFiles)
-        if (IsExistingFile(file))
-            QFile::remove(
-                QString::fromStdString(file)); // a file that cannot be deleted stays; nothing to report
+    for (const TTempFile& file : FFiles) {
+        const QFileInfo info(QString::fromStdString(file.Path));
+        if (info.isFile() && !info.isSymLink() && info.size() == file.Size &&
+            info.lastModified().toMSecsSinceEpoch() == file.ModifiedMs)
+            QFile::remove(info.filePath()); // a file that cannot be deleted stays; nothing to report
+    }
     FFiles.clear();
+}
+
+std::vector<std::string> TTempFiles::Files() const {
+    std::vector<std::string> paths;
+    for (const TTempFile& file : FFiles)
+        paths.push_back(file.Path);
+    return paths;
 }

@@ -2,6 +2,7 @@
 
 #include "storage/uFileIO.h" // EFileError
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,15 +42,24 @@ void AddRecentProject(const std::string& configFile, const std::string& path);
 /// the pruned list is written back.
 [[nodiscard]] std::vector<std::string> ReadRecentProjects(const std::string& configFile);
 
-/// Temporary files (previews) to delete later.
+/// Temporary files (previews) to delete later. Only a file still as it was when it was
+/// registered is deleted: a file of the user's that took its name since is left alone.
 class TTempFiles {
 public:
-    /// Remembers path when it names an existing file and is not remembered yet (ignoring case).
+    /// Remembers path, with its size and modification time, when it names an existing file.
+    /// A path remembered already (ignoring case) is not added again; its record is renewed,
+    /// since the program has just written it anew.
     void RegisterTempFile(const std::string& path);
-    /// Deletes every remembered file that exists (a failed deletion is ignored) and forgets them all.
+    /// Deletes every remembered file that is still as recorded (a failed deletion is ignored)
+    /// and forgets them all.
     void DeleteTempFiles();
-    [[nodiscard]] const std::vector<std::string>& Files() const { return FFiles; }
+    [[nodiscard]] std::vector<std::string> Files() const;
 
 private:
-    std::vector<std::string> FFiles;
+    struct TTempFile {
+        std::string Path;
+        int64_t Size = 0;
+        int64_t ModifiedMs = 0;
+    };
+    std::vector<TTempFile> FFiles;
 };
