@@ -1,7 +1,7 @@
 #include "editors/uFindReplace.h"
 
-#include "editors/uFindDialog.h"
 #include "editors/core/uTextSearch.h"
+#include "editors/uFindDialog.h"
 #include "platform/uPlatform.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -78,6 +78,9 @@ bool TFindReplace::Search(const TFindDialog& dialog, const QString& caption, boo
         FEditor->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(match->Bytes.Start),
                                static_cast<long>(match->Bytes.End));
         FFound = true;
+        FMatch = match->Bytes;
+        FMatchBytes = std::string(
+            EditorText().substr(std::size_t(FMatch.Start), std::size_t(FMatch.End - FMatch.Start)));
         FSearchStart = match->NextSearchStart();
         return true;
     }
@@ -85,6 +88,16 @@ bool TFindReplace::Search(const TFindDialog& dialog, const QString& caption, boo
         Platform().ShowMessageBox(QString::fromLatin1(NotFoundText), caption, TMessageIcon::Warning);
     FSearchStart = 0;
     return false;
+}
+
+bool TFindReplace::SelectionIsTheMatch() const {
+    // Asked of the editor itself: its own selection flag is only brought up to date when
+    // it repaints, so it goes stale while the user types.
+    const long start = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const long end = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    if (start == end || start != FMatch.Start || end != FMatch.End)
+        return false;
+    return EditorText().substr(std::size_t(start), std::size_t(end - start)) == FMatchBytes;
 }
 
 void TFindReplace::ReplaceSelection(const QString& replacement) {
@@ -171,25 +184,21 @@ void TFindReplace::dlgReplaceReplace() {
     const QString replacement = FdlgReplace->ReplaceText();
     const bool all = FdlgReplace->ReplaceAll();
     qsizetype count = 0;
-    if (FFound) {
-        if (FEditor->hasSelectedText()) {
-            ReplaceSelection(replacement);
-            ++count;
-        }
-    } else {
+    FEditor->beginUndoAction();
+    if (!(FFound && SelectionIsTheMatch()))
         dlgReplaceFind();
-        if (FFound) {
-            ReplaceSelection(replacement);
-            ++count;
-        }
+    if (FFound) {
+        ReplaceSelection(replacement);
+        ++count;
     }
     FFound = false;
     FEditor->SendScintilla(
         QsciScintillaBase::SCI_SETEMPTYSELECTION,
         static_cast<unsigned long>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
-    if (!all)
-        return;
-    count += ReplaceToEnd(FdlgReplace->FindText(), replacement);
-    Platform().ShowMessageBox(QString::number(count) + QStringLiteral("  replacements made."),
-                              QStringLiteral("Replace"), TMessageIcon::Information);
+    if (all)
+        count += ReplaceToEnd(FdlgReplace->FindText(), replacement);
+    FEditor->endUndoAction();
+    if (all)
+        Platform().ShowMessageBox(QString::number(count) + QStringLiteral("  replacements made."),
+                                  QStringLiteral("Replace"), TMessageIcon::Information);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "editors/core/uTextSearch.h"
+
 #include <QObject>
 #include <QString>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,8 +30,9 @@ public:
     void dlgFindFind();
     /// Find Next of dlgReplace; silent while the dialog is in its Replace All state.
     void dlgReplaceFind();
-    /// Replace or Replace All of dlgReplace. Each Replace is one undo step; Replace All
-    /// makes its replacements behind the first one as one more.
+    /// Replace or Replace All of dlgReplace, each one undo step. The selection is replaced
+    /// only while it still is the match the last search selected; otherwise the next match is
+    /// searched for and replaced.
     void dlgReplaceReplace();
 
     /// Characters of the document text that the next search skips.
@@ -49,6 +53,7 @@ private:
     };
 
     bool Search(const TFindDialog& dialog, const QString& caption, bool silent);
+    [[nodiscard]] bool SelectionIsTheMatch() const;
     void ReplaceSelection(const QString& replacement);
     qsizetype ReplaceToEnd(const QString& findText, const QString& replacement);
     std::vector<TLineMarkers> TakeMarkers(qsizetype start, qsizetype end);
@@ -60,5 +65,8 @@ private:
     TFindDialog* FdlgReplace;
     qint64 FSearchStart = 0;
     bool FFound = false;
+    // The bytes the last successful search selected, and where.
+    TByteRange FMatch;
+    std::string FMatchBytes;
     unsigned FKeptMarkers = ~0u;
 };
