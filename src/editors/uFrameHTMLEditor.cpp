@@ -238,7 +238,7 @@ void TframeHTMLEditor::CreateToolBars() {
 }
 
 void TframeHTMLEditor::WrapSelection(const TMarkup& markup) {
-    synEdit->ReplaceSelection(Text(markup.Open) + synEdit->selectedText() + Text(markup.Close));
+    synEdit->WrapSelection(Text(markup.Open), Text(markup.Close));
 }
 
 void TframeHTMLEditor::cboParaChange(int index) {
@@ -291,7 +291,10 @@ bool TframeHTMLEditor::SaveFile(const QString& fileName) {
         }
         return SaveFile(chosen);
     }
-    WriteDocument(fileName);
+    if (!WriteDocument(fileName)) {
+        ShowEditorPage();
+        return false;
+    }
     FHost.AddLogLine(fileName + QStringLiteral(" - File Saved."));
     ShowEditorPage();
     return true;

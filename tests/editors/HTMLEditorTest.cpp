@@ -3,12 +3,15 @@
 #include "editors/uDropDownComboBox.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uSourceEditor.h"
+#include "platform/uAsk.h"
 #include "platform/uScriptedPlatform.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -40,6 +43,13 @@ protected:
         return lines;
     }
     [[nodiscard]] QString Caption() const { return Frame.TabCaption(); }
+    // Key presses carrying text, as a keyboard layout sends them (QTest's keys are ASCII only).
+    void TypeText(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(Frame.synEdit, &press);
+        }
+    }
 };
 
 struct TWrapCase {
@@ -86,6 +96,66 @@ TEST_F(HTMLEditorTest, FilesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_EQ(Lines(), QStringList({"caf\u00e9", "na\u00efve"}));
     Frame.SaveFile(Frame.FileName());
     EXPECT_EQ(ReadBytes(path), "caf\xe9\r\nna\xefve\r\n");
+}
+
+TEST_F(HTMLEditorTest, MarkupKeepsTheSelectionsBytes) {
+    using namespace std::string_literals;
+    struct TCase {
+        const char* Name;
+        std::string File;
+        std::string Saved;
+    };
+    const TCase cases[] = {
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "ab",
+         "<B>\xEF\xBB\xBF"
+         "ab</B>\r\n"},
+        {"NUL", "a\0b"s, "<B>a\0b</B>\r\n"s},
+        {"Latin-1", "caf\xE9\0!"s, "<B>caf\xE9\0!</B>\r\n"s},
+        {"lines", "\xC3\xA9\r\n\xEF\xBB\xBF", "<B>\xC3\xA9\r\n\xEF\xBB\xBF</B>\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = Dir.Write("page.html", c.File);
+        Frame.OpenFile(QString::fromStdString(path));
+        Frame.synEdit->selectAll();
+        Frame.actFormBold->trigger();
+        EXPECT_FALSE(Frame.synEdit->hasSelectedText());
+        ASSERT_TRUE(Frame.SaveFile(Frame.FileName()));
+        EXPECT_EQ(ReadBytes(path), c.Saved);
+        Frame.synEdit->undo();
+        EXPECT_EQ(Frame.synEdit->DocumentBytes(), c.File + "\r\n");
+    }
+}
+
+TEST_F(HTMLEditorTest, CharactersALatin1FileCannotHoldAreNamedBeforeSaving) {
+    const std::string path = Dir.Write("old.html", "caf\xE9");
+    Frame.OpenFile(QString::fromStdString(path));
+    Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    TypeText(QString::fromUtf8("ü"));
+    ASSERT_TRUE(Frame.SaveFile(Frame.FileName())); // Latin-1 holds it: no question
+    EXPECT_EQ(ReadBytes(path), "caf\xE9\xFC\r\n");
+    EXPECT_TRUE(Scripted.Questions().isEmpty());
+
+    TypeText(QString::fromUtf8(" € – €"));
+    const QString question =
+        QString::fromUtf8("These characters cannot be written in the encoding of old.html (Latin-1): €–\n\r"
+                          "Save the file as UTF-8 instead?");
+    Scripted.Answers = {mrNo};
+    EXPECT_FALSE(Frame.SaveFile(Frame.FileName()));
+    EXPECT_EQ(Scripted.Questions(), QStringList({question}));
+    EXPECT_EQ(ReadBytes(path), "caf\xE9\xFC\r\n");
+    EXPECT_TRUE(Frame.IsModified());
+    EXPECT_EQ(Host.LogLines.size(), 1);
+
+    Scripted.Answers = {mrYes};
+    ASSERT_TRUE(Frame.SaveFile(Frame.FileName()));
+    EXPECT_EQ(ReadBytes(path), "caf\xC3\xA9\xC3\xBC \xE2\x82\xAC \xE2\x80\x93 \xE2\x82\xAC\r\n");
+    EXPECT_FALSE(Frame.IsModified());
+    EXPECT_EQ(Scripted.Questions().size(), 2);
+    ASSERT_TRUE(Frame.SaveFile(Frame.FileName())); // from now on a UTF-8 file
+    EXPECT_EQ(Scripted.Questions().size(), 2);
 }
 
 TEST_F(HTMLEditorTest, MarkupWrapsTheSelectionAsOneUndoStep) {
