@@ -4,6 +4,7 @@
 #include "editors/uFindDialog.h"
 #include "platform/uPlatform.h"
 
+#include <QEvent>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -28,10 +29,26 @@ QByteArray EditorBytes(const QsciScintilla& editor, const QString& text) {
 TFindReplace::TFindReplace(QsciScintilla* editor, QWidget* dialogParent)
     : QObject(dialogParent), FEditor(editor),
       FdlgFind(new TFindDialog(TFindDialog::TMode::Find, dialogParent)),
-      FdlgReplace(new TFindDialog(TFindDialog::TMode::Replace, dialogParent)) {
+      FdlgReplace(new TFindDialog(TFindDialog::TMode::Replace, dialogParent)), FDialogParent(dialogParent) {
+    dialogParent->installEventFilter(this);
     connect(FdlgFind, &TFindDialog::Find, this, &TFindReplace::dlgFindFind);
     connect(FdlgReplace, &TFindDialog::Find, this, &TFindReplace::dlgReplaceFind);
     connect(FdlgReplace, &TFindDialog::Replace, this, &TFindReplace::dlgReplaceReplace);
+}
+
+bool TFindReplace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FDialogParent && event->type() == QEvent::Hide) {
+        for (TFindDialog* dialog : {FdlgFind, FdlgReplace})
+            if (dialog->isVisible()) {
+                FHiddenDialogs.push_back(dialog);
+                dialog->hide();
+            }
+    } else if (watched == FDialogParent && event->type() == QEvent::Show) {
+        for (TFindDialog* dialog : FHiddenDialogs)
+            dialog->show();
+        FHiddenDialogs.clear();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TFindReplace::ShowDialog(TFindDialog& dialog) {

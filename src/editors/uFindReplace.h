@@ -14,7 +14,9 @@ class TFindDialog;
 /// Find and replace for one editor: its Find and Replace dialogs and the search
 /// state they share. Searching is forward from SearchStart, ignores letter case
 /// and matches inside words; positions are those of the document text (each line
-/// followed by CR LF). Messages go through Platform().
+/// followed by CR LF). Messages go through Platform(). The dialogs belong to the
+/// document shown in dialogParent: they hide while it is hidden (another tab is shown)
+/// and come back with it.
 class TFindReplace : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +48,9 @@ public:
     [[nodiscard]] TFindDialog* dlgFind() const { return FdlgFind; }
     [[nodiscard]] TFindDialog* dlgReplace() const { return FdlgReplace; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TLineMarkers {
         long Line;
@@ -69,4 +74,7 @@ private:
     TByteRange FMatch;
     std::string FMatchBytes;
     unsigned FKeptMarkers = ~0u;
+    QWidget* FDialogParent;
+    // The dialogs that were open when their document was hidden.
+    std::vector<TFindDialog*> FHiddenDialogs;
 };
