@@ -6,8 +6,8 @@
 #include "editors/uSourceEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QIcon>
 #include <QTabWidget>
@@ -27,6 +27,14 @@ constexpr int kParagraphListRows = 12;
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
+
+/// The busy cursor for as long as it lives.
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 QToolBar* NewToolBar(const char* name, QWidget* page) {
     auto* toolBar = new QToolBar(page);
@@ -258,8 +266,16 @@ void TframeHTMLEditor::actFileSaveExecute() {
 void TframeHTMLEditor::pcEditorChange(int index) {
     const bool preview = pcEditor->widget(index) == tsPreview;
     Panel1->setVisible(!preview);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // repaint before rendering
-    if (preview && !htmPreview->ShowPreview(synEdit->DocumentBytes()))
+    if (!preview)
+        return;
+    // The frame is drawn without its tool bars before the rendering, which shows it is busy.
+    repaint();
+    bool shown = false;
+    {
+        const TWaitCursor busy;
+        shown = htmPreview->ShowPreview(synEdit->DocumentBytes());
+    }
+    if (!shown)
         ShowEditorPage();
 }
 
