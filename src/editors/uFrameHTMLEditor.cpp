@@ -93,6 +93,7 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     synMyHTML->setObjectName(QStringLiteral("synMyHTML"));
     synMyHTML->setCaseSensitiveTags(false);
     synEdit->SetHighlighter(synMyHTML);
+    synEdit->ColourEmbeddedCss();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

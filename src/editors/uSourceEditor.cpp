@@ -1,6 +1,7 @@
 #include "editors/uSourceEditor.h"
 
 #include "editors/core/uLineBreaks.h"
+#include "editors/uEmbeddedCss.h"
 #include "publish/core/uTextLines.h"
 
 #include <QAction>
@@ -117,6 +118,18 @@ void TSourceEditor::SetHighlighterByName(const char* lexerName) {
 void TSourceEditor::RestyleAll() {
     ApplyLook();
     SendScintilla(SCI_COLOURISE, 0UL, -1L);
+}
+
+void TSourceEditor::ColourEmbeddedCss() {
+    if (!FEmbeddedCss)
+        FEmbeddedCss = new TEmbeddedCss(this);
+}
+
+void TSourceEditor::paintEvent(QPaintEvent* e) {
+    // Before the lines are drawn, so they never show without their CSS colours.
+    if (FEmbeddedCss)
+        FEmbeddedCss->Update();
+    QsciScintilla::paintEvent(e);
 }
 
 void TSourceEditor::LoadDocument(const std::string& bytes) {

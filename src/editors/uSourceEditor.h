@@ -7,6 +7,7 @@
 
 class QAction;
 class QsciLexer;
+class TEmbeddedCss;
 
 /// The source editor both editor frames use: a monospace font; a gutter with bookmarks,
 /// line numbers, a change bar (unsaved changes yellow, saved ones green), a separator
@@ -60,6 +61,8 @@ public:
     void SetHighlighterByName(const char* lexerName);
     /// Re-applies the font and bracket look to every style and colours the whole text.
     void RestyleAll();
+    /// Also colours the CSS of style elements and attributes (for the HTML lexer).
+    void ColourEmbeddedCss();
 
     /// Keys of these actions reach them ahead of the editor's own key bindings and of the
     /// window's shortcuts while the editor has focus.
@@ -69,6 +72,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -82,6 +86,7 @@ private:
     [[nodiscard]] std::string_view EditorText() const;
 
     QList<QAction*> FOwnShortcuts;
+    TEmbeddedCss* FEmbeddedCss = nullptr;
     bool FLoading = false;
     bool FUtf8File = true;
 };

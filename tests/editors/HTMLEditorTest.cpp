@@ -1,6 +1,8 @@
 #include "FakeEditorHost.h"
 #include "QtPrinters.h"
+#include "editors/core/uCssSpans.h"
 #include "editors/uDropDownComboBox.h"
+#include "editors/uEmbeddedCss.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uAsk.h"
@@ -19,6 +21,7 @@
 #include <Qsci/qscilexerhtml.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -322,6 +325,90 @@ TEST_F(HTMLEditorTest, EditorSetUp) {
     EXPECT_TRUE(editor.markersAtLine(1) & (1u << TSourceEditor::BookmarkMarker));
     emit editor.marginClicked(TSourceEditor::BookmarkMargin, 1, Qt::NoModifier);
     EXPECT_FALSE(editor.markersAtLine(1) & (1u << TSourceEditor::BookmarkMarker));
+}
+
+// The HTML lexer has no CSS: the CSS of style elements and attributes is coloured on top of
+// its styles with the colours of the CSS lexer, each kind of piece its own.
+TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
+    const QString page = "<p>body</p>\r\n"
+                         "<STYLE type=\"text/css\">\r\n"
+                         "/* note */ h1.big { color: red; }\r\n"
+                         "@media print { p { margin: 0 } }\r\n"
+                         "</style>\r\n"
+                         "<!-- <style> not css: here -->\r\n"
+                         "<p style=\"padding: 2px\">text: plain</p>\r\n";
+    Frame.resize(800, 600);
+    Frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+    Frame.synEdit->setText(page);
+    Frame.synEdit->viewport()->repaint();
+
+    TSourceEditor& editor = *Frame.synEdit;
+    const auto at = [&](const QString& text, int nth = 0) {
+        qsizetype index = -1;
+        for (int i = 0; i <= nth; ++i)
+            index = page.indexOf(text, index + 1);
+        return static_cast<unsigned long>(index);
+    };
+    const auto cssKind = [&](unsigned long position) {
+        int found = -1;
+        for (int kind = 0; kind < TEmbeddedCss::IndicatorCount; ++kind)
+            if (editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                     static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + kind),
+                                     position)) {
+                EXPECT_EQ(found, -1) << "two kinds at " << position;
+                found = kind;
+            }
+        return found;
+    };
+    const struct {
+        QString Text;
+        int Nth;
+        int Kind; // TCssKind, -1 for none
+    } cases[] = {
+        {"h1.big", 0, int(TCssKind::Selector)},
+        {"color", 0, int(TCssKind::Property)},
+        {"red", 0, int(TCssKind::Value)},
+        {"note", 0, int(TCssKind::Comment)},
+        {"@media", 0, int(TCssKind::AtRule)},
+        {"margin", 0, int(TCssKind::Property)},
+        {"0 }", 0, int(TCssKind::Value)},
+        {"padding", 0, int(TCssKind::Property)},
+        {"2px", 0, int(TCssKind::Value)},
+        {"body", 0, -1},
+        {"not css", 0, -1},
+        {"text: plain", 0, -1},
+        {"type", 0, -1},
+        {"<p", 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cssKind(at(c.Text, c.Nth)), c.Kind) << c.Text.toStdString();
+    // Outside the CSS the HTML lexer's styles stand.
+    EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at("<p")), QsciLexerHTML::Tag);
+    EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at("style=")),
+              QsciLexerHTML::Attribute);
+    EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at("not css")),
+              QsciLexerHTML::HTMLComment);
+
+    // Each kind is drawn in a colour of its own, none the colour of plain text.
+    const long plain =
+        editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, long(QsciLexerHTML::Default));
+    std::set<long> colours;
+    for (int kind = 0; kind < TEmbeddedCss::IndicatorCount; ++kind) {
+        const auto indicator = static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + kind);
+        EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_INDICGETSTYLE, indicator),
+                  QsciScintillaBase::INDIC_TEXTFORE);
+        colours.insert(editor.SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, indicator));
+    }
+    EXPECT_FALSE(colours.contains(plain));
+    EXPECT_GE(colours.size(), 5u); // strings may share the value's colour
+
+    // An edit is coloured at the next paint.
+    editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at("color"), "border: 0; ");
+    editor.viewport()->repaint();
+    EXPECT_EQ(cssKind(at("color")), int(TCssKind::Property)); // "border: 0; " now stands there
+    EXPECT_EQ(cssKind(at("color") + 8), int(TCssKind::Value));
+    EXPECT_EQ(cssKind(at("color") + 11), int(TCssKind::Property));
 }
 
 TEST_F(HTMLEditorTest, TokenListComesFromTheProjectAndTheSettings) {
