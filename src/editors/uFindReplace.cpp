@@ -1,9 +1,10 @@
 #include "editors/uFindReplace.h"
 
-#include "editors/uFindDialog.h"
 #include "editors/core/uTextSearch.h"
+#include "editors/uFindDialog.h"
 #include "platform/uPlatform.h"
 
+#include <QEvent>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -28,10 +29,26 @@ QByteArray EditorBytes(const QsciScintilla& editor, const QString& text) {
 TFindReplace::TFindReplace(QsciScintilla* editor, QWidget* dialogParent)
     : QObject(dialogParent), FEditor(editor),
       FdlgFind(new TFindDialog(TFindDialog::TMode::Find, dialogParent)),
-      FdlgReplace(new TFindDialog(TFindDialog::TMode::Replace, dialogParent)) {
+      FdlgReplace(new TFindDialog(TFindDialog::TMode::Replace, dialogParent)), FDialogParent(dialogParent) {
+    dialogParent->installEventFilter(this);
     connect(FdlgFind, &TFindDialog::Find, this, &TFindReplace::dlgFindFind);
     connect(FdlgReplace, &TFindDialog::Find, this, &TFindReplace::dlgReplaceFind);
     connect(FdlgReplace, &TFindDialog::Replace, this, &TFindReplace::dlgReplaceReplace);
+}
+
+bool TFindReplace::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FDialogParent && event->type() == QEvent::Hide) {
+        for (TFindDialog* dialog : {FdlgFind, FdlgReplace})
+            if (dialog->isVisible()) {
+                FHiddenDialogs.push_back(dialog);
+                dialog->hide();
+            }
+    } else if (watched == FDialogParent && event->type() == QEvent::Show) {
+        for (TFindDialog* dialog : FHiddenDialogs)
+            dialog->show();
+        FHiddenDialogs.clear();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TFindReplace::ShowDialog(TFindDialog& dialog) {
@@ -78,6 +95,9 @@ bool TFindReplace::Search(const TFindDialog& dialog, const QString& caption, boo
         FEditor->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(match->Bytes.Start),
                                static_cast<long>(match->Bytes.End));
         FFound = true;
+        FMatch = match->Bytes;
+        FMatchBytes = std::string(
+            EditorText().substr(std::size_t(FMatch.Start), std::size_t(FMatch.End - FMatch.Start)));
         FSearchStart = match->NextSearchStart();
         return true;
     }
@@ -85,6 +105,16 @@ bool TFindReplace::Search(const TFindDialog& dialog, const QString& caption, boo
         Platform().ShowMessageBox(QString::fromLatin1(NotFoundText), caption, TMessageIcon::Warning);
     FSearchStart = 0;
     return false;
+}
+
+bool TFindReplace::SelectionIsTheMatch() const {
+    // Asked of the editor itself: its own selection flag is only brought up to date when
+    // it repaints, so it goes stale while the user types.
+    const long start = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART);
+    const long end = FEditor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND);
+    if (start == end || start != FMatch.Start || end != FMatch.End)
+        return false;
+    return EditorText().substr(std::size_t(start), std::size_t(end - start)) == FMatchBytes;
 }
 
 void TFindReplace::ReplaceSelection(const QString& replacement) {
@@ -171,25 +201,21 @@ void TFindReplace::dlgReplaceReplace() {
     const QString replacement = FdlgReplace->ReplaceText();
     const bool all = FdlgReplace->ReplaceAll();
     qsizetype count = 0;
-    if (FFound) {
-        if (FEditor->hasSelectedText()) {
-            ReplaceSelection(replacement);
-            ++count;
-        }
-    } else {
+    FEditor->beginUndoAction();
+    if (!(FFound && SelectionIsTheMatch()))
         dlgReplaceFind();
-        if (FFound) {
-            ReplaceSelection(replacement);
-            ++count;
-        }
+    if (FFound) {
+        ReplaceSelection(replacement);
+        ++count;
     }
     FFound = false;
     FEditor->SendScintilla(
         QsciScintillaBase::SCI_SETEMPTYSELECTION,
         static_cast<unsigned long>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS)));
-    if (!all)
-        return;
-    count += ReplaceToEnd(FdlgReplace->FindText(), replacement);
-    Platform().ShowMessageBox(QString::number(count) + QStringLiteral("  replacements made."),
-                              QStringLiteral("Replace"), TMessageIcon::Information);
+    if (all)
+        count += ReplaceToEnd(FdlgReplace->FindText(), replacement);
+    FEditor->endUndoAction();
+    if (all)
+        Platform().ShowMessageBox(QString::number(count) + QStringLiteral("  replacements made."),
+                                  QStringLiteral("Replace"), TMessageIcon::Information);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "editors/core/uTextSearch.h"
+
 #include <QObject>
 #include <QString>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +14,9 @@ class TFindDialog;
 /// Find and replace for one editor: its Find and Replace dialogs and the search
 /// state they share. Searching is forward from SearchStart, ignores letter case
 /// and matches inside words; positions are those of the document text (each line
-/// followed by CR LF). Messages go through Platform().
+/// followed by CR LF). Messages go through Platform(). The dialogs belong to the
+/// document shown in dialogParent: they hide while it is hidden (another tab is shown)
+/// and come back with it.
 class TFindReplace : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +32,9 @@ public:
     void dlgFindFind();
     /// Find Next of dlgReplace; silent while the dialog is in its Replace All state.
     void dlgReplaceFind();
-    /// Replace or Replace All of dlgReplace. Each Replace is one undo step; Replace All
-    /// makes its replacements behind the first one as one more.
+    /// Replace or Replace All of dlgReplace, each one undo step. The selection is replaced
+    /// only while it still is the match the last search selected; otherwise the next match is
+    /// searched for and replaced.
     void dlgReplaceReplace();
 
     /// Characters of the document text that the next search skips.
@@ -42,6 +48,9 @@ public:
     [[nodiscard]] TFindDialog* dlgFind() const { return FdlgFind; }
     [[nodiscard]] TFindDialog* dlgReplace() const { return FdlgReplace; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TLineMarkers {
         long Line;
@@ -49,6 +58,7 @@ private:
     };
 
     bool Search(const TFindDialog& dialog, const QString& caption, bool silent);
+    [[nodiscard]] bool SelectionIsTheMatch() const;
     void ReplaceSelection(const QString& replacement);
     qsizetype ReplaceToEnd(const QString& findText, const QString& replacement);
     std::vector<TLineMarkers> TakeMarkers(qsizetype start, qsizetype end);
@@ -60,5 +70,11 @@ private:
     TFindDialog* FdlgReplace;
     qint64 FSearchStart = 0;
     bool FFound = false;
+    // The bytes the last successful search selected, and where.
+    TByteRange FMatch;
+    std::string FMatchBytes;
     unsigned FKeptMarkers = ~0u;
+    QWidget* FDialogParent;
+    // The dialogs that were open when their document was hidden.
+    std::vector<TFindDialog*> FHiddenDialogs;
 };

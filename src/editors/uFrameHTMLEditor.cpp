@@ -7,8 +7,8 @@
 #include "platform/uErrorBoundary.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QIcon>
 #include <QTabWidget>
@@ -29,6 +29,14 @@ constexpr QMargins kPanelMargins(1, 1, 1, 1); // inside Panel1's lowered bevel
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
+
+/// The busy cursor for as long as it lives.
+struct TWaitCursor {
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 QToolBar* NewToolBar(const char* name, QWidget* page) {
     auto* toolBar = new QToolBar(page);
@@ -94,6 +102,7 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     synMyHTML->setObjectName(QStringLiteral("synMyHTML"));
     synMyHTML->setCaseSensitiveTags(false);
     synEdit->SetHighlighter(synMyHTML);
+    synEdit->ColourEmbeddedCss();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -247,7 +256,7 @@ void TframeHTMLEditor::CreateToolBars() {
 }
 
 void TframeHTMLEditor::WrapSelection(const TMarkup& markup) {
-    synEdit->ReplaceSelection(Text(markup.Open) + synEdit->selectedText() + Text(markup.Close));
+    synEdit->WrapSelection(Text(markup.Open), Text(markup.Close));
 }
 
 void TframeHTMLEditor::cboParaChange(int index) {
@@ -267,8 +276,16 @@ void TframeHTMLEditor::actFileSaveExecute() {
 void TframeHTMLEditor::pcEditorChange(int index) {
     const bool preview = pcEditor->widget(index) == tsPreview;
     Panel1->setVisible(!preview);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); // repaint before rendering
-    if (preview && !htmPreview->ShowPreview(synEdit->DocumentBytes()))
+    if (!preview)
+        return;
+    // The frame is drawn without its tool bars before the rendering, which shows it is busy.
+    repaint();
+    bool shown = false;
+    {
+        const TWaitCursor busy;
+        shown = htmPreview->ShowPreview(synEdit->DocumentBytes());
+    }
+    if (!shown)
         ShowEditorPage();
 }
 
@@ -300,7 +317,10 @@ bool TframeHTMLEditor::SaveFile(const QString& fileName) {
         }
         return SaveFile(chosen);
     }
-    WriteDocument(fileName);
+    if (!WriteDocument(fileName)) {
+        ShowEditorPage();
+        return false;
+    }
     FHost.AddLogLine(fileName + QStringLiteral(" - File Saved."));
     ShowEditorPage();
     return true;

@@ -121,7 +121,8 @@ bool TframeScriptEditor::SaveFile(const QString& fileName) {
         }
         return SaveFile(chosen);
     }
-    WriteDocument(fileName);
+    if (!WriteDocument(fileName))
+        return false;
     ApplyHighlighter(QString::fromStdString(ExtensionKey(FileName().toStdString())));
     UpdateTabCaption();
     return true;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QStringDecoder>
 #include <QTimer>
@@ -21,6 +22,26 @@ namespace {
 
 constexpr int kPreviewFileLifetimeMs = 500;
 constexpr int kDefaultPointSize = 12;
+// The text browser's time and memory grow faster than the page (a 2 MB page took 9 s and
+// 140 MB), so a page beyond this is shown only up to a line end before it.
+constexpr qsizetype kPreviewLimitBytes = 256 * 1024;
+
+QString KiloBytes(qsizetype bytes) {
+    return QLocale::system().toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+}
+
+/// The page's first part, with a line saying so, when it is beyond the limit.
+QByteArray PreviewPart(const QByteArray& bytes) {
+    if (bytes.size() <= kPreviewLimitBytes)
+        return bytes;
+    qsizetype end = bytes.lastIndexOf('\n', kPreviewLimitBytes - 1);
+    if (end <= 0)
+        for (end = kPreviewLimitBytes; end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80; --end) {
+        }
+    const QString notice = QStringLiteral("The preview shows only the first ") + KiloBytes(end) +
+                           QStringLiteral(" of this page of ") + KiloBytes(bytes.size()) + QLatin1Char('.');
+    return bytes.left(end) + "\n<hr><p><b>" + notice.toUtf8() + "</b></p>\n";
+}
 
 // The page's own charset when it names one, else UTF-8; bytes that are no valid UTF-8
 // are taken as Latin-1, as the editor takes them.
@@ -121,7 +142,7 @@ void THTMLPreview::ShowPreviewFile(const QString& path) {
         Platform().ShowMessage("Unable to open HTMLFile\n\r" + info.fileName());
         return;
     }
-    setHtml(DecodeHtml(bytes));
+    setHtml(DecodeHtml(PreviewPart(bytes)));
 }
 
 std::string THTMLPreview::ResourcePath(const QUrl& name) const {

@@ -4,12 +4,14 @@
 #include "editors/uEditorHost.h"
 #include "editors/uFindReplace.h"
 #include "editors/uSourceEditor.h"
+#include "platform/uAsk.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
+#include "project/core/uWorkspace.h"
 #include "publish/core/uTags.h"
 #include "storage/uFileIO.h"
-#include "project/core/uWorkspace.h"
 
+#include <QFileInfo>
 #include <QFont>
 
 namespace {
@@ -87,11 +89,23 @@ void TSourceDocumentFrame::ReadDocument(const QString& fileName) {
     UpdateTabCaption();
 }
 
-void TSourceDocumentFrame::WriteDocument(const QString& fileName) {
-    SaveFileAtomically(fileName.toStdString(), synEdit->DocumentBytes());
+bool TSourceDocumentFrame::WriteDocument(const QString& fileName) {
+    const QString unwritable = synEdit->UnwritableCharacters();
+    if (unwritable.isEmpty()) {
+        SaveFileAtomically(fileName.toStdString(), synEdit->DocumentBytes());
+    } else {
+        const QString question = QStringLiteral("These characters cannot be written in the encoding of ") +
+                                 QFileInfo(fileName).fileName() + QStringLiteral(" (Latin-1): ") +
+                                 unwritable + QStringLiteral("\n\rSave the file as UTF-8 instead?");
+        if (AskQuestion(question) != mrYes)
+            return false;
+        SaveFileAtomically(fileName.toStdString(), synEdit->DocumentBytes(true));
+        synEdit->SetUtf8Document();
+    }
     SetFileName(fileName);
     synEdit->MarkSaved();
     UpdateTabCaption();
+    return true;
 }
 
 QString TSourceDocumentFrame::AskSaveFileName(const QString& filter, const QString& defaultSuffix) const {

@@ -41,7 +41,9 @@ protected:
     void ReadDocument(const QString& fileName);
     /// Writes the lines with CR LF atomically; only then does fileName become the
     /// document's name and the document count as saved. Throws EFileError on failure.
-    void WriteDocument(const QString& fileName);
+    /// Characters the file's encoding cannot hold are named first with the offer to write
+    /// the file as UTF-8; false, with nothing written, when the user declines.
+    bool WriteDocument(const QString& fileName);
     /// The save dialog with a filter and the extension given to a name typed without one;
     /// "" when cancelled.
     [[nodiscard]] QString AskSaveFileName(const QString& filter, const QString& defaultSuffix) const;

@@ -1,6 +1,7 @@
 #include "editors/uSourceEditor.h"
 
 #include "editors/core/uLineBreaks.h"
+#include "editors/uEmbeddedCss.h"
 #include "publish/core/uTextLines.h"
 
 #include <QAction>
@@ -119,10 +120,24 @@ void TSourceEditor::RestyleAll() {
     SendScintilla(SCI_COLOURISE, 0UL, -1L);
 }
 
+void TSourceEditor::ColourEmbeddedCss() {
+    if (!FEmbeddedCss)
+        FEmbeddedCss = new TEmbeddedCss(this);
+}
+
+void TSourceEditor::paintEvent(QPaintEvent* e) {
+    // Before the lines are drawn, so they never show without their CSS colours.
+    if (FEmbeddedCss)
+        FEmbeddedCss->Update();
+    QsciScintilla::paintEvent(e);
+}
+
 void TSourceEditor::LoadDocument(const std::string& bytes) {
     FLoading = true;
-    setUtf8(IsValidUtf8(bytes));
-    const std::string text = JoinLines(SplitLines(bytes), "\r\n");
+    FUtf8File = IsValidUtf8(bytes);
+    std::string text = JoinLines(SplitLines(bytes), "\r\n");
+    if (!FUtf8File)
+        text = QString::fromLatin1(text.data(), qsizetype(text.size())).toStdString();
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, uintptr_t(text.size()), text.data());
     SendScintilla(SCI_EMPTYUNDOBUFFER);
@@ -132,10 +147,41 @@ void TSourceEditor::LoadDocument(const std::string& bytes) {
     FLoading = false;
 }
 
-std::string TSourceEditor::DocumentBytes() const {
+std::string_view TSourceEditor::EditorText() const {
     const auto length = size_t(SendScintilla(SCI_GETLENGTH));
     const auto* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return JoinLinesCrLf(SplitEditorLines(std::string_view(text, length)));
+    return text ? std::string_view(text, length) : std::string_view();
+}
+
+std::string TSourceEditor::DocumentBytes(bool utf8) const {
+    std::string bytes = JoinLinesCrLf(SplitEditorLines(EditorText()));
+    if (utf8 || FUtf8File)
+        return bytes;
+    std::string latin1;
+    latin1.reserve(bytes.size());
+    for (const char32_t c : QString::fromStdString(bytes).toUcs4()) {
+        if (c <= 0xFF)
+            latin1 += char(c);
+        else
+            latin1 += "&#" + std::to_string(c) + ';';
+    }
+    return latin1;
+}
+
+QString TSourceEditor::UnwritableCharacters() const {
+    QString unwritable;
+    if (FUtf8File)
+        return unwritable;
+    const std::string_view text = EditorText();
+    // Only bytes from 0xC4 on start a character beyond U+00FF.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return uchar(c) >= 0xC4; }))
+        return unwritable;
+    for (const char32_t c : QString::fromUtf8(text.data(), qsizetype(text.size())).toUcs4()) {
+        const QString character = QString::fromUcs4(&c, 1);
+        if (c > 0xFF && !unwritable.contains(character))
+            unwritable += character;
+    }
+    return unwritable;
 }
 
 void TSourceEditor::MarkSaved() {
@@ -153,6 +199,21 @@ void TSourceEditor::ReplaceSelection(const QString& text) {
     beginUndoAction();
     replaceSelectedText(QString::fromStdString(normalized));
     endUndoAction();
+}
+
+void TSourceEditor::WrapSelection(const QString& open, const QString& close) {
+    // Built from the selection's own bytes: a round trip through QString would drop a
+    // byte order mark and end the text at a NUL.
+    const long start = SendScintilla(SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(SCI_GETSELECTIONEND);
+    const std::string wrapped = ConvertLineBreaks(open.toStdString(), "\r\n") +
+                                std::string(EditorText().substr(size_t(start), size_t(end - start))) +
+                                ConvertLineBreaks(close.toStdString(), "\r\n");
+    beginUndoAction();
+    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
+    SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(wrapped.size()), wrapped.data());
+    endUndoAction();
+    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + long(wrapped.size())));
 }
 
 void TSourceEditor::MarkChangedLines(int position, int modificationType, int linesAdded) {

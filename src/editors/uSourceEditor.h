@@ -3,14 +3,17 @@
 #include <QList>
 #include <Qsci/qsciscintilla.h>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QsciLexer;
+class TEmbeddedCss;
 
 /// The source editor both editor frames use: a monospace font; a gutter with bookmarks,
 /// line numbers, a change bar (unsaved changes yellow, saved ones green), a separator
-/// and folding marks; matching brackets in bold. Documents keep their bytes: UTF-8 text
-/// is edited as such, anything else byte for byte as Latin-1.
+/// and folding marks; matching brackets in bold. Documents keep their bytes: a file of
+/// UTF-8 text is written back as UTF-8, anything else byte for byte as Latin-1. The editor
+/// itself always holds UTF-8, so any character can be typed into either.
 class TSourceEditor : public QsciScintilla {
     Q_OBJECT
 public:
@@ -30,14 +33,26 @@ public:
     /// Replaces the text with the lines of a file's bytes (any line ends), as an unmodified
     /// document with no undo history and an empty change bar.
     void LoadDocument(const std::string& bytes);
-    /// The document as written to disk: each line followed by CR LF, the last included.
-    [[nodiscard]] std::string DocumentBytes() const;
+    /// The document as written to disk: each line followed by CR LF, the last included, in
+    /// the file's encoding or in UTF-8. Characters the encoding cannot hold are written as
+    /// HTML character references ("&#8364;"); a save asks first (UnwritableCharacters).
+    [[nodiscard]] std::string DocumentBytes(bool utf8 = false) const;
+    /// The characters of the text that the file's encoding cannot hold, each once, in order.
+    [[nodiscard]] QString UnwritableCharacters() const;
+    /// The encoding the document is read from and written in.
+    [[nodiscard]] bool IsUtf8Document() const { return FUtf8File; }
+    /// From now on the document is written as UTF-8.
+    void SetUtf8Document() { FUtf8File = true; }
     /// After a successful write: clears the modified flag; unsaved changes turn to saved.
     void MarkSaved();
 
     /// Puts text in place of the selection, or at the caret, as one undo step; the caret
     /// ends after it. Line breaks of any kind become the document's.
     void ReplaceSelection(const QString& text);
+    /// Puts open + the selection + close in place of the selection as one undo step, the
+    /// selection's bytes unchanged; the caret ends after it. Line breaks of open and close
+    /// become the document's.
+    void WrapSelection(const QString& open, const QString& close);
 
     /// Colours with lexer (nullptr: none), keeping the font and the bracket look.
     void SetHighlighter(QsciLexer* lexer);
@@ -46,16 +61,18 @@ public:
     void SetHighlighterByName(const char* lexerName);
     /// Re-applies the font and bracket look to every style and colours the whole text.
     void RestyleAll();
+    /// Also colours the CSS of style elements and attributes (for the HTML lexer).
+    void ColourEmbeddedCss();
 
     /// Keys of these actions reach them ahead of the editor's own key bindings and of the
     /// window's shortcuts while the editor has focus.
     void SetOwnShortcuts(const QList<QAction*>& actions);
 
-    [[nodiscard]] bool IsUtf8Document() const { return isUtf8(); }
     [[nodiscard]] static QFont EditorFont();
 
 protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -65,7 +82,11 @@ private:
     void ToggleBookmark(int margin, int line);
     void UpdateLineNumberWidth();
     [[nodiscard]] QAction* OwnActionFor(const QKeyEvent* e) const;
+    /// The editor's own UTF-8 buffer, without a copy; valid until the next change.
+    [[nodiscard]] std::string_view EditorText() const;
 
     QList<QAction*> FOwnShortcuts;
+    TEmbeddedCss* FEmbeddedCss = nullptr;
     bool FLoading = false;
+    bool FUtf8File = true;
 };

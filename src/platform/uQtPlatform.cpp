@@ -47,12 +47,15 @@ QStringList RunFileDialog(const TFileDialogOptions& options, QFileDialog::Accept
 } // namespace
 
 void TQtPlatform::ShowMessage(const QString& text) {
-    QMessageBox::information(DialogParent(), QApplication::applicationDisplayName(), text);
+    ShowMessageBox(text, QApplication::applicationDisplayName(), TMessageIcon::Information);
 }
 
 void TQtPlatform::ShowMessageBox(const QString& text, const QString& caption, TMessageIcon icon) {
     QMessageBox box(icon == TMessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, caption,
-                    text, QMessageBox::Ok, DialogParent());
+                    QString(), QMessageBox::Ok, DialogParent());
+    // Messages often quote markup (an img element, a file's text): shown as written, never rendered.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     box.exec();
 }
 

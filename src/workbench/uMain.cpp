@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -69,7 +70,11 @@ void TfrmMain::FormShow() {
         FirstShow = false;
         if (!FOptions.Arguments.isEmpty()) {
             nbMain->setCurrentWidget(pgMain);
-            const QString argument = FOptions.Arguments.first();
+            // Kept as a full path: the project, its recent entry and the log must still name
+            // the file when the program is started from another folder.
+            QString argument = FOptions.Arguments.first();
+            if (!argument.isEmpty())
+                argument = QDir::cleanPath(QFileInfo(argument).absoluteFilePath());
             RunReportingErrors([&] {
                 if (ExtensionKey(argument.toStdString()) == ".QUORVEL")
                     LoadProject(argument.toStdString());

@@ -1,15 +1,18 @@
 #include "FakeEditorHost.h"
+#include "QtPrinters.h"
+#include "editors/core/uTextSearch.h"
 #include "editors/uFindDialog.h"
 #include "editors/uFindReplace.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uFrameScriptEditor.h"
 #include "editors/uSourceEditor.h"
-#include "editors/core/uTextSearch.h"
 #include "platform/uScriptedPlatform.h"
 
 #include <QAction>
 #include <QPushButton>
+#include <QTest>
 #include <Qsci/qsciscintilla.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -411,7 +414,7 @@ TEST_F(FindReplaceTest, ReplaceWithNothingLeftShowsTheMessageAndChangesNothing) 
     ExpectMessage(TakeMessages(), "Text was not found!", "Find", TMessageIcon::Warning);
 }
 
-TEST_F(FindReplaceTest, ReplaceIsOneUndoStepAndReplaceAllOneMore) {
+TEST_F(FindReplaceTest, ReplaceAndReplaceAllAreOneUndoStepEach) {
     SetDocument("cat cat cat cat");
     FR->actEditReplaceExecute();
     Replace("cat", "dog");
@@ -423,10 +426,10 @@ TEST_F(FindReplaceTest, ReplaceIsOneUndoStepAndReplaceAllOneMore) {
     FindNext(FR->dlgReplace(), "cat");
     ReplaceAll("cat", "bird");
     EXPECT_EQ(Editor->text(), "dog bird bird bird");
-    Editor->undo(); // the replacements behind the selected match
-    EXPECT_EQ(Editor->text(), "dog bird cat cat");
-    Editor->undo(); // the selected match
+    Editor->undo(); // the selected match and the replacements behind it together
     EXPECT_EQ(Editor->text(), "dog cat cat cat");
+    Editor->redo();
+    EXPECT_EQ(Editor->text(), "dog bird bird bird");
 }
 
 TEST_F(FindReplaceTest, ReplaceAllKeepsMarkersOnTheirLines) {
@@ -482,4 +485,58 @@ TEST(FindReplaceFrameTest, EachEditorFrameHasItsOwnFindAndReplace) {
     html.FindReplace->dlgFind()->FindNextButton()->click();
     EXPECT_EQ(html.synEdit->selectedText(), "dog");
     EXPECT_EQ(script.FindReplace->SearchStart(), 0);
+}
+
+// The user edits between Find Next and Replace: only the match that is still selected is
+// replaced; otherwise the next match is searched for, never the caret or another selection.
+TEST(FindReplaceFrameTest, ReplaceActsOnTheEditorsRealSelection) {
+    struct TCase {
+        const char* Name;
+        QString Doc;
+        std::function<void(TframeHTMLEditor&)> Edit; // after Find Next "a" in the named dialog
+        bool ReplaceAll;
+        QString Result;
+        QStringList Messages;
+    };
+    const auto keys = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [=](TframeHTMLEditor& f) { QTest::keyClick(f.synEdit, key, modifiers); };
+    };
+    const TCase cases[] = {
+        {"caret moved to the end, Replace All from a reopened dialog",
+         "aXa",
+         keys(Qt::Key_End),
+         true,
+         "aaXaa",
+         {"2  replacements made."}},
+        {"match typed over", "aXa", [](auto& f) { QTest::keyClicks(f.synEdit, "b"); }, false, "bXaa", {}},
+        {"match typed over, Replace All",
+         "aXa",
+         [](auto& f) { QTest::keyClicks(f.synEdit, "a"); },
+         true,
+         "aaXaa",
+         {"2  replacements made."}},
+        {"another text selected", "a b a", keys(Qt::Key_Right, Qt::ShiftModifier), false, "a b aa", {}},
+        {"the match itself still selected", "a b a", [](auto&) {}, false, "aa b a", {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedPlatform platform;
+        TScopedPlatform scope(platform);
+        TFakeEditorHost host;
+        TframeHTMLEditor frame(host);
+        frame.synEdit->setText(c.Doc);
+        frame.actEditFind->trigger();
+        frame.FindReplace->dlgFind()->SetFindText("a");
+        frame.FindReplace->dlgFind()->FindNextButton()->click();
+        ASSERT_EQ(frame.synEdit->selectedText(), "a");
+        c.Edit(frame);
+        if (c.ReplaceAll)
+            frame.actEditReplace->trigger(); // the next search starts at the top
+        TFindDialog* dialog = frame.FindReplace->dlgReplace();
+        dialog->SetFindText("a");
+        dialog->SetReplaceText("aa");
+        (c.ReplaceAll ? dialog->ReplaceAllButton() : dialog->ReplaceButton())->click();
+        EXPECT_EQ(frame.synEdit->text(), c.Result);
+        EXPECT_EQ(platform.Messages(), c.Messages);
+    }
 }

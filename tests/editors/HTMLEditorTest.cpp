@@ -1,14 +1,19 @@
 #include "FakeEditorHost.h"
 #include "QtPrinters.h"
+#include "editors/core/uCssSpans.h"
 #include "editors/uDropDownComboBox.h"
+#include "editors/uEmbeddedCss.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uSourceEditor.h"
+#include "platform/uAsk.h"
 #include "platform/uScriptedPlatform.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +22,7 @@
 #include <Qsci/qscilexerhtml.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -41,6 +47,13 @@ protected:
         return lines;
     }
     [[nodiscard]] QString Caption() const { return Frame.TabCaption(); }
+    // Key presses carrying text, as a keyboard layout sends them (QTest's keys are ASCII only).
+    void TypeText(const QString& text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(Frame.synEdit, &press);
+        }
+    }
 };
 
 struct TWrapCase {
@@ -87,6 +100,66 @@ TEST_F(HTMLEditorTest, FilesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_EQ(Lines(), QStringList({"caf\u00e9", "na\u00efve"}));
     Frame.SaveFile(Frame.FileName());
     EXPECT_EQ(ReadBytes(path), "caf\xe9\r\nna\xefve\r\n");
+}
+
+TEST_F(HTMLEditorTest, MarkupKeepsTheSelectionsBytes) {
+    using namespace std::string_literals;
+    struct TCase {
+        const char* Name;
+        std::string File;
+        std::string Saved;
+    };
+    const TCase cases[] = {
+        {"byte order mark",
+         "\xEF\xBB\xBF"
+         "ab",
+         "<B>\xEF\xBB\xBF"
+         "ab</B>\r\n"},
+        {"NUL", "a\0b"s, "<B>a\0b</B>\r\n"s},
+        {"Latin-1", "caf\xE9\0!"s, "<B>caf\xE9\0!</B>\r\n"s},
+        {"lines", "\xC3\xA9\r\n\xEF\xBB\xBF", "<B>\xC3\xA9\r\n\xEF\xBB\xBF</B>\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = Dir.Write("page.html", c.File);
+        Frame.OpenFile(QString::fromStdString(path));
+        Frame.synEdit->selectAll();
+        Frame.actFormBold->trigger();
+        EXPECT_FALSE(Frame.synEdit->hasSelectedText());
+        ASSERT_TRUE(Frame.SaveFile(Frame.FileName()));
+        EXPECT_EQ(ReadBytes(path), c.Saved);
+        Frame.synEdit->undo();
+        EXPECT_EQ(Frame.synEdit->DocumentBytes(), c.File + "\r\n");
+    }
+}
+
+TEST_F(HTMLEditorTest, CharactersALatin1FileCannotHoldAreNamedBeforeSaving) {
+    const std::string path = Dir.Write("old.html", "caf\xE9");
+    Frame.OpenFile(QString::fromStdString(path));
+    Frame.synEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    TypeText(QString::fromUtf8("ü"));
+    ASSERT_TRUE(Frame.SaveFile(Frame.FileName())); // Latin-1 holds it: no question
+    EXPECT_EQ(ReadBytes(path), "caf\xE9\xFC\r\n");
+    EXPECT_TRUE(Scripted.Questions().isEmpty());
+
+    TypeText(QString::fromUtf8(" € – €"));
+    const QString question =
+        QString::fromUtf8("These characters cannot be written in the encoding of old.html (Latin-1): €–\n\r"
+                          "Save the file as UTF-8 instead?");
+    Scripted.Answers = {mrNo};
+    EXPECT_FALSE(Frame.SaveFile(Frame.FileName()));
+    EXPECT_EQ(Scripted.Questions(), QStringList({question}));
+    EXPECT_EQ(ReadBytes(path), "caf\xE9\xFC\r\n");
+    EXPECT_TRUE(Frame.IsModified());
+    EXPECT_EQ(Host.LogLines.size(), 1);
+
+    Scripted.Answers = {mrYes};
+    ASSERT_TRUE(Frame.SaveFile(Frame.FileName()));
+    EXPECT_EQ(ReadBytes(path), "caf\xC3\xA9\xC3\xBC \xE2\x82\xAC \xE2\x80\x93 \xE2\x82\xAC\r\n");
+    EXPECT_FALSE(Frame.IsModified());
+    EXPECT_EQ(Scripted.Questions().size(), 2);
+    ASSERT_TRUE(Frame.SaveFile(Frame.FileName())); // from now on a UTF-8 file
+    EXPECT_EQ(Scripted.Questions().size(), 2);
 }
 
 TEST_F(HTMLEditorTest, MarkupWrapsTheSelectionAsOneUndoStep) {
@@ -266,6 +339,90 @@ TEST_F(HTMLEditorTest, EditorSetUp) {
     EXPECT_TRUE(editor.markersAtLine(1) & (1u << TSourceEditor::BookmarkMarker));
     emit editor.marginClicked(TSourceEditor::BookmarkMargin, 1, Qt::NoModifier);
     EXPECT_FALSE(editor.markersAtLine(1) & (1u << TSourceEditor::BookmarkMarker));
+}
+
+// The HTML lexer has no CSS: the CSS of style elements and attributes is coloured on top of
+// its styles with the colours of the CSS lexer, each kind of piece its own.
+TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
+    const QString page = "<p>body</p>\r\n"
+                         "<STYLE type=\"text/css\">\r\n"
+                         "/* note */ h1.big { color: red; }\r\n"
+                         "@media print { p { margin: 0 } }\r\n"
+                         "</style>\r\n"
+                         "<!-- <style> not css: here -->\r\n"
+                         "<p style=\"padding: 2px\">text: plain</p>\r\n";
+    Frame.resize(800, 600);
+    Frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
+    Frame.synEdit->setText(page);
+    Frame.synEdit->viewport()->repaint();
+
+    TSourceEditor& editor = *Frame.synEdit;
+    const auto at = [&](const QString& text, int nth = 0) {
+        qsizetype index = -1;
+        for (int i = 0; i <= nth; ++i)
+            index = page.indexOf(text, index + 1);
+        return static_cast<unsigned long>(index);
+    };
+    const auto cssKind = [&](unsigned long position) {
+        int found = -1;
+        for (int kind = 0; kind < TEmbeddedCss::IndicatorCount; ++kind)
+            if (editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                     static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + kind),
+                                     position)) {
+                EXPECT_EQ(found, -1) << "two kinds at " << position;
+                found = kind;
+            }
+        return found;
+    };
+    const struct {
+        QString Text;
+        int Nth;
+        int Kind; // TCssKind, -1 for none
+    } cases[] = {
+        {"h1.big", 0, int(TCssKind::Selector)},
+        {"color", 0, int(TCssKind::Property)},
+        {"red", 0, int(TCssKind::Value)},
+        {"note", 0, int(TCssKind::Comment)},
+        {"@media", 0, int(TCssKind::AtRule)},
+        {"margin", 0, int(TCssKind::Property)},
+        {"0 }", 0, int(TCssKind::Value)},
+        {"padding", 0, int(TCssKind::Property)},
+        {"2px", 0, int(TCssKind::Value)},
+        {"body", 0, -1},
+        {"not css", 0, -1},
+        {"text: plain", 0, -1},
+        {"type", 0, -1},
+        {"<p", 0, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cssKind(at(c.Text, c.Nth)), c.Kind) << c.Text.toStdString();
+    // Outside the CSS the HTML lexer's styles stand.
+    EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at("<p")), QsciLexerHTML::Tag);
+    EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at("style=")),
+              QsciLexerHTML::Attribute);
+    EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, at("not css")),
+              QsciLexerHTML::HTMLComment);
+
+    // Each kind is drawn in a colour of its own, none the colour of plain text.
+    const long plain =
+        editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, long(QsciLexerHTML::Default));
+    std::set<long> colours;
+    for (int kind = 0; kind < TEmbeddedCss::IndicatorCount; ++kind) {
+        const auto indicator = static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + kind);
+        EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_INDICGETSTYLE, indicator),
+                  QsciScintillaBase::INDIC_TEXTFORE);
+        colours.insert(editor.SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, indicator));
+    }
+    EXPECT_FALSE(colours.contains(plain));
+    EXPECT_GE(colours.size(), 5u); // strings may share the value's colour
+
+    // An edit is coloured at the next paint.
+    editor.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, at("color"), "border: 0; ");
+    editor.viewport()->repaint();
+    EXPECT_EQ(cssKind(at("color")), int(TCssKind::Property)); // "border: 0; " now stands there
+    EXPECT_EQ(cssKind(at("color") + 8), int(TCssKind::Value));
+    EXPECT_EQ(cssKind(at("color") + 11), int(TCssKind::Property));
 }
 
 TEST_F(HTMLEditorTest, TokenListComesFromTheProjectAndTheSettings) {

@@ -1,6 +1,7 @@
 #include "FakeEditorHost.h"
 #include "QtPrinters.h"
 #include "editors/uFrameImageViewer.h"
+#include "platform/uQtPlatform.h"
 #include "platform/uScriptedPlatform.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -55,6 +58,39 @@ TEST_F(ImageViewerTest, CodeWithoutAProjectUsesTheFileName) {
     const QString element = R"(<img src="logo.png" width="64" height="48" alt="logo.png">)";
     EXPECT_EQ(QApplication::clipboard()->text(), element);
     EXPECT_EQ(Scripted.Messages(), QStringList({element + "\n\r" + "Sent to clipboard"}));
+}
+
+// Through the program's own message boxes: the element is shown as written, not rendered.
+TEST(ImageViewerMessageTest, GetCodeShowsTheElementAsText) {
+    TQtPlatform qtPlatform;
+    TScopedPlatform scope(qtPlatform);
+    TTestDir dir;
+    TFakeEditorHost host;
+    TframeImageViewer frame(host);
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const QString path = QString::fromStdString(dir.Path("logo.png"));
+    ASSERT_TRUE(image.save(path, "PNG"));
+    frame.LoadImage(path);
+
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                poll.stop();
+                const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                shown = label ? label->text() : QString();
+                format = label ? label->textFormat() : Qt::AutoText;
+                box->accept();
+            }
+    });
+    poll.start(10);
+    frame.btnGetCode->click();
+    EXPECT_EQ(shown, R"(<img src="logo.png" width="4" height="3" alt="logo.png">)"
+                     "\n\rSent to clipboard");
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(ImageViewerTest, CodeWithAProjectIsRelativeToTheSourceRoot) {

@@ -1,16 +1,16 @@
+#include "editors/core/uPreviewFiles.h"
 #include "editors/uEditorHost.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uHTMLPreview.h"
-#include "editors/core/uPreviewFiles.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
+#include "project/core/uWorkspace.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "support/TestFiles.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uMain.h"
 #include "workbench/uMainActions.h"
-#include "project/core/uWorkspace.h"
 
 #include <QAction>
 #include <QDir>
@@ -242,6 +242,27 @@ TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
     QTest::mouseClick(Preview.viewport(), Qt::LeftButton, {}, Preview.cursorRect(cursor).center());
 
     QTRY_COMPARE(Shown(), "About #PROJNAME#");
+}
+
+// The text browser takes far more time and memory than the page: a long page is shown up
+// to a line end within its first 256 KB, with a line saying so.
+TEST_F(PreviewTest, ALongPageIsShownInPartWithALineSayingSo) {
+    std::string page;
+    for (int line = 0; page.size() < 300 * 1024; ++line)
+        page += "<p>line " + std::to_string(line) + " \xC3\xA9</p>\n";
+    ASSERT_TRUE(Preview.ShowPreview(page));
+    const QString shown = Preview.toPlainText();
+    EXPECT_TRUE(shown.startsWith(QString::fromUtf8("line 0 \xC3\xA9"))) << shown.left(40).toStdString();
+    EXPECT_FALSE(shown.contains("line 18000 "));
+    const qsizetype notice =
+        shown.indexOf(QStringLiteral("The preview shows only the first 256 KB of this page of 315 KB."));
+    const qsizetype lastLine = shown.lastIndexOf(QStringLiteral("line "));
+    EXPECT_GT(notice, lastLine) << shown.right(120).toStdString();
+    EXPECT_TRUE(
+        shown.mid(lastLine, notice - lastLine).contains(QString::fromUtf8("\xC3\xA9"))); // cut at a line end
+
+    ASSERT_TRUE(Preview.ShowPreview("<p>short</p>"));
+    EXPECT_EQ(Preview.toPlainText().trimmed(), "short");
 }
 
 TEST_F(PreviewTest, TheEditorFramesPreviewPageAndBrowse) {

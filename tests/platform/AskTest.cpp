@@ -1,14 +1,13 @@
 #include "platform/uAsk.h"
 #include "platform/uScriptedPlatform.h"
 
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -62,7 +61,9 @@ TEST(AskTest, KeysButtonsAndCloseBoxGiveTheirResults) {
 }
 
 TEST(AskTest, ShowsTheQuestionInAFixedWindow) {
-    const QString longQuestion = QString("A long question that wraps. ").repeated(40);
+    // Markup in a question is shown as written.
+    const QString longQuestion =
+        "<b>index.html</b> " + QString("A long question that wraps. ").repeated(40);
     QString shownText;
     QSize size;
     AnswerDialog(longQuestion, [&](TfrmAsk& f) {

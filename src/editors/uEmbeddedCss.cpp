@@ -1,0 +1,170 @@
+#include "editors/uEmbeddedCss.h"
+
+#include "editors/core/uCssSpans.h"
+
+#include <Qsci/qscilexercss.h>
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+#include <algorithm>
+
+namespace {
+
+// How far above the screen a style element's opening tag is looked for.
+constexpr long kLookBack = 1 << 20;
+
+long ScintillaColour(const QColor& colour) {
+    return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
+}
+
+bool IsNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/// True when text at i holds word in any letter case.
+bool HasWordAt(std::string_view text, size_t i, std::string_view word) {
+    if (i + word.size() > text.size())
+        return false;
+    for (size_t k = 0; k < word.size(); ++k) {
+        char c = text[i + k];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != word[k])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEmbeddedCss::TEmbeddedCss(QsciScintilla* editor) : QObject(editor), FEditor(editor) {
+    // The colours of QScintilla's own CSS lexer, one per kind of piece.
+    const QsciLexerCSS css;
+    const int styles[IndicatorCount] = {QsciLexerCSS::Tag,    QsciLexerCSS::CSS1Property,
+                                        QsciLexerCSS::Value,  QsciLexerCSS::Comment,
+                                        QsciLexerCSS::AtRule, QsciLexerCSS::DoubleQuotedString};
+    for (int kind = 0; kind < IndicatorCount; ++kind) {
+        const auto indicator = static_cast<unsigned long>(FirstIndicator + kind);
+        FEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, indicator,
+                               long(QsciScintillaBase::INDIC_TEXTFORE));
+        FEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, indicator,
+                               ScintillaColour(css.color(styles[kind])));
+    }
+    connect(FEditor, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int, int modificationType, const char*, int, int, int, int, int, int, int) {
+                if (modificationType &
+                    (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
+                    FDirty = true;
+            });
+}
+
+int TEmbeddedCss::StyleAt(long position) const {
+    return int(
+        FEditor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
+}
+
+void TEmbeddedCss::Update() {
+    const long firstVisible = FEditor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long onScreen = FEditor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    const long firstLine = FEditor->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+                                                  static_cast<unsigned long>(firstVisible));
+    const long lastLine = FEditor->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+                                                 static_cast<unsigned long>(firstVisible + onScreen + 1));
+    const long start = FEditor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                              static_cast<unsigned long>(firstLine));
+    const long end = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                            static_cast<unsigned long>(lastLine));
+    if (!FDirty && start >= FDoneStart && end <= FDoneEnd)
+        return;
+    ColourRange(start, end);
+    FDirty = false;
+    FDoneStart = start;
+    FDoneEnd = end;
+}
+
+void TEmbeddedCss::ColourRange(long start, long end) {
+    // The HTML lexer's styles of the screen and of everything above it, which tell tags
+    // and attributes from text, comments and scripts.
+    FEditor->SendScintilla(
+        QsciScintillaBase::SCI_COLOURISE,
+        static_cast<unsigned long>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)), end);
+    for (int kind = 0; kind < IndicatorCount; ++kind) {
+        FEditor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+                               static_cast<unsigned long>(FirstIndicator + kind));
+        FEditor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start),
+                               end - start);
+    }
+    const long textStart = std::max(0L, start - kLookBack);
+    if (end <= textStart)
+        return;
+    // A copy of the screen and what lies above it, which leaves the editor's buffer as it is.
+    const QByteArray bytes = FEditor->bytes(int(textStart), int(end));
+    const std::string_view text(bytes.constData(),
+                                size_t(std::min(bytes.size(), qsizetype(end - textStart))));
+    ColourStyleElements(start, end, text, textStart);
+    ColourStyleAttributes(start, end, text, textStart);
+}
+
+void TEmbeddedCss::ColourStyleElements(long start, long end, std::string_view text, long textStart) {
+    long contentStart = -1;
+    for (size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
+        const bool closing = i + 1 < text.size() && text[i + 1] == '/';
+        const size_t name = i + (closing ? 2 : 1);
+        if (!HasWordAt(text, name, "style") || (name + 5 < text.size() && IsNameChar(text[name + 5])))
+            continue;
+        const int style = StyleAt(textStart + long(i));
+        if (style != QsciLexerHTML::Tag && style != QsciLexerHTML::UnknownTag)
+            continue; // in a comment, a script or a string
+        if (!closing && contentStart < 0) {
+            const size_t tagEnd = text.find('>', name);
+            contentStart = tagEnd == std::string_view::npos ? end : textStart + long(tagEnd) + 1;
+        } else if (closing && contentStart >= 0) {
+            const long contentEnd = textStart + long(i);
+            Fill(start, end, contentStart,
+                 text.substr(size_t(contentStart - textStart), size_t(contentEnd - contentStart)), false);
+            contentStart = -1;
+        }
+    }
+    if (contentStart >= 0 && contentStart < end)
+        Fill(start, end, contentStart, text.substr(size_t(contentStart - textStart)), false);
+}
+
+void TEmbeddedCss::ColourStyleAttributes(long start, long end, std::string_view text, long textStart) {
+    for (size_t i = size_t(start - textStart); i + 5 <= text.size(); ++i) {
+        if (!HasWordAt(text, i, "style") || (i > 0 && IsNameChar(text[i - 1])) ||
+            (i + 5 < text.size() && IsNameChar(text[i + 5])))
+            continue;
+        const int style = StyleAt(textStart + long(i));
+        if (style != QsciLexerHTML::Attribute && style != QsciLexerHTML::UnknownAttribute)
+            continue;
+        size_t at = i + 5;
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        if (at >= text.size() || text[at] != '=')
+            continue;
+        for (++at; at < text.size() && IsBlank(text[at]);)
+            ++at;
+        if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
+            continue;
+        const size_t valueStart = at + 1;
+        const size_t valueEnd = std::min(text.find(text[at], valueStart), text.size());
+        Fill(start, end, textStart + long(valueStart), text.substr(valueStart, valueEnd - valueStart), true);
+        i = valueEnd;
+    }
+}
+
+void TEmbeddedCss::Fill(long start, long end, long pieceStart, std::string_view css, bool declarations) {
+    for (const TCssSpan& span : CssSpans(css, declarations)) {
+        const long from = std::max(start, pieceStart + long(span.Start));
+        const long to = std::min(end, pieceStart + long(span.End));
+        if (to <= from)
+            continue;
+        FEditor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+                               static_cast<unsigned long>(FirstIndicator + int(span.Kind)));
+        FEditor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from),
+                               to - from);
+    }
+}
