@@ -525,13 +525,13 @@ TEST(FindReplaceFrameTest, ReplaceActsOnTheEditorsRealSelection) {
         TFakeEditorHost host;
         TframeHTMLEditor frame(host);
         frame.synEdit->setText(c.Doc);
-        frame.actEditFind->trigger();
+        frame.actFrameFind->trigger();
         frame.FindReplace->dlgFind()->SetFindText("a");
         frame.FindReplace->dlgFind()->FindNextButton()->click();
         ASSERT_EQ(frame.synEdit->selectedText(), "a");
         c.Edit(frame);
         if (c.ReplaceAll)
-            frame.actEditReplace->trigger(); // the next search starts at the top
+            frame.actFrameReplace->trigger(); // the next search starts at the top
         TFindDialog* dialog = frame.FindReplace->dlgReplace();
         dialog->SetFindText("a");
         dialog->SetReplaceText("aa");
