@@ -2,14 +2,12 @@
 
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
-#include "publish/core/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +29,7 @@ namespace {
 
 constexpr int kDialogWidth = 560;
 constexpr int kDialogHeight = 470;
+constexpr double kHeadingScale = 1.25; // the heading's font against the dialog's
 
 std::string WithSeparator(const QLineEdit* field) {
     return AddTrailingBackslash(field->text().toStdString());
@@ -43,6 +43,13 @@ TfrmDLGPublish::TfrmDLGPublish(TPublishDialogHost host, QWidget* parent)
     ReadRoots();
 }
 
+TfrmDLGPublish::~TfrmDLGPublish() {
+    if (FRunThread) {
+        FPublisher->Cancel();
+        FRunThread->wait();
+    }
+}
+
 void TfrmDLGPublish::CreateControls() {
     setObjectName(QStringLiteral("frmDLGPublish"));
     setWindowTitle(QStringLiteral("Publish Project"));
@@ -52,7 +59,7 @@ void TfrmDLGPublish::CreateControls() {
     Label3->setObjectName(QStringLiteral("Label3"));
     QFont heading = Label3->font();
     heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    heading.setPointSizeF(heading.pointSizeF() * kHeadingScale);
     Label3->setFont(heading);
 
     auto folderField = [this](const char* name, const char* buttonName, QToolButton*& button) {
@@ -81,6 +88,10 @@ void TfrmDLGPublish::CreateControls() {
         new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Publish"), this);
     btnPublish->setObjectName(QStringLiteral("btnPublish"));
     btnPublish->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    btnCancel->setEnabled(false);
     pbar = new QProgressBar(this);
     pbar->setObjectName(QStringLiteral("pbar"));
     pbar->setRange(0, 1);
@@ -95,12 +106,17 @@ void TfrmDLGPublish::CreateControls() {
     layout->addLayout(roots);
     auto* publishRow = new QHBoxLayout;
     publishRow->addWidget(btnPublish);
+    publishRow->addWidget(btnCancel);
     publishRow->addWidget(pbar, 1);
     layout->addLayout(publishRow);
     layout->addWidget(lbLog, 1);
     layout->addWidget(ButtonPanel1);
 
     connect(btnPublish, &QPushButton::clicked, this, &TfrmDLGPublish::btnPublishClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmDLGPublish::btnCancelClick);
+    // Emitted on the run's thread, received in order on the dialog's.
+    connect(this, &TfrmDLGPublish::RunLogLine, this, &TfrmDLGPublish::WriteLogLine, Qt::QueuedConnection);
+    connect(this, &TfrmDLGPublish::RunProgress, this, &TfrmDLGPublish::ShowProgress, Qt::QueuedConnection);
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(btnSourceRoot, &QToolButton::clicked, this,
             [this] { BrowseFolder(deProj_SourceRoot, QStringLiteral("Source Root Path")); });
@@ -141,7 +157,14 @@ void TfrmDLGPublish::ShowProgress(int position, int maximum) {
     // A list of one entry is complete at its first; a zero range would show a busy bar.
     pbar->setRange(0, std::max(maximum, 1));
     pbar->setValue(maximum <= 0 ? 1 : position);
-    QCoreApplication::processEvents();
+}
+
+void TfrmDLGPublish::SetRunning(bool running) {
+    FPublishing = running;
+    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
+                             static_cast<QWidget*>(btnDestRoot)})
+        control->setEnabled(!running);
+    btnCancel->setEnabled(running);
 }
 
 void TfrmDLGPublish::btnPublishClick() {
@@ -160,26 +183,53 @@ void TfrmDLGPublish::btnPublishClick() {
     settings.DestRoot = deProj_DestRoot->text().toStdString();
     settings.ConfigFile = FHost.ConfigFile;
     TPublishEvents events;
-    events.Log = [this](const std::string& line) { WriteLogLine(Q(line)); };
-    events.Progress = [this](int position, int maximum) { ShowProgress(position, maximum); };
-    events.SaveProject = FHost.SaveProject;
+    events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
+    events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
+    auto publisher = std::make_unique<TPublisher>(settings, events);
+    const TPublishResult prepared = publisher->Prepare();
+    if (prepared.Refused) {
+        Platform().ShowMessage(Q(prepared.Refusal));
+        return;
+    }
 
-    // The window stays responsive during a run: no second run inside it, and a close waits.
-    FPublishing = true;
-    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
-                             static_cast<QWidget*>(btnDestRoot)})
-        control->setEnabled(false);
-    const auto endRun = qScopeGuard([this] {
-        FPublishing = false;
-        for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
-                                 static_cast<QWidget*>(btnDestRoot)})
-            control->setEnabled(true);
-        if (FCloseAfterRun)
-            QTimer::singleShot(0, this, &QDialog::reject);
+    // The project is saved on this thread, before the run's thread starts; meanwhile the
+    // dialog shows a run under way.
+    SetRunning(true);
+    auto notStarted = qScopeGuard([this] { SetRunning(false); });
+    if (publisher->WantsProjectSave() && FHost.SaveProject)
+        FHost.SaveProject();
+    notStarted.dismiss();
+
+    FPublisher = std::move(publisher);
+    FRunFailure = nullptr;
+    FRunThread = QThread::create([this] {
+        try {
+            FPublisher->Publish();
+        } catch (...) { // handed to the window's thread, which reports it
+            FRunFailure = std::current_exception();
+        }
     });
-    const TPublishResult result = TPublisher(settings, events).Run();
-    if (result.Refused)
-        Platform().ShowMessage(Q(result.Refusal));
+    FRunThread->setParent(this);
+    connect(FRunThread, &QThread::finished, this, &TfrmDLGPublish::RunFinished, Qt::QueuedConnection);
+    FRunThread->start();
+}
+
+void TfrmDLGPublish::btnCancelClick() {
+    if (FPublisher)
+        FPublisher->Cancel();
+}
+
+void TfrmDLGPublish::RunFinished() {
+    FRunThread->wait();
+    delete FRunThread;
+    FRunThread = nullptr;
+    FPublisher.reset();
+    SetRunning(false);
+    emit PublishingFinished();
+    if (FCloseAfterRun)
+        QTimer::singleShot(0, this, &QDialog::reject);
+    if (FRunFailure)
+        std::rethrow_exception(std::exchange(FRunFailure, nullptr));
 }
 
 void TfrmDLGPublish::CopyLogToHost() {

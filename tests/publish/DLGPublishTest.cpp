@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -28,6 +29,14 @@
 namespace {
 
 const QString kRule28(28, QLatin1Char('-'));
+constexpr int kRunTimeoutMs = 60000; // a bound for a hung run, not a measure
+
+/// Presses Publish and waits until the run's thread has ended and its log is shown.
+void PublishAndWait(TfrmDLGPublish& dialog) {
+    QSignalSpy finished(&dialog, &TfrmDLGPublish::PublishingFinished);
+    dialog.btnPublish->click();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(kRunTimeoutMs));
+}
 
 /// A source folder with a page and a picture, a project file listing them and a settings
 /// file; the dialog's host records the saves and the log lines it is given.
@@ -124,8 +133,8 @@ TEST_F(DLGPublishTest, EachPressIsOneRunAndTheLogKeepsEveryRun) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", {Src + "missing.html"});
     auto dialog = NewDialog();
 
-    dialog->btnPublish->click();
-    dialog->btnPublish->click();
+    PublishAndWait(*dialog);
+    PublishAndWait(*dialog);
 
     EXPECT_EQ(ReadBytes(Out + "index.html"), "<h1>Demo</h1>\r\nAnn\r\n\r\n"); // a tag text ends in CR LF
     EXPECT_EQ(ReadBytes(Out + "img/logo.png"), "\x89PNG bytes");
@@ -157,7 +166,7 @@ TEST_F(DLGPublishTest, EachPressIsOneRunAndTheLogKeepsEveryRun) {
 TEST_F(DLGPublishTest, ProjectWithoutSaveOnPublishIsNotSaved) {
     WriteProject("[Options]\nSaveOnPublish=0\n[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
     auto dialog = NewDialog();
-    dialog->btnPublishClick();
+    PublishAndWait(*dialog);
     EXPECT_EQ(Saves, 0);
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
 }
@@ -182,7 +191,7 @@ TEST_F(DLGPublishTest, EntriesOutsideTheSourceRootAreSkippedWithALogLine) {
     const std::string outside = Dir.Write("private/secret.html", "secret");
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", {outside});
     auto dialog = NewDialog();
-    dialog->btnPublishClick();
+    PublishAndWait(*dialog);
 
     EXPECT_TRUE(Lines(dialog->lbLog)
                     .contains(QString::fromStdString(outside + " - Outside the Source Root, skipped")));
@@ -213,11 +222,73 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     dialog.btnPublish->click();
     EXPECT_TRUE(disabledInRun);
     EXPECT_EQ(Saves, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kRunTimeoutMs);
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
-    QTRY_VERIFY(!dialog.isVisible());
     EXPECT_TRUE(dialog.btnPublish->isEnabled());
     ASSERT_FALSE(HostLog.isEmpty());
     EXPECT_EQ(HostLog[HostLog.size() - 2], "2 - Files Processed"); // the whole run was copied
+}
+
+// Cancel pressed while the project is saved, before the first file: the run writes its
+// header, says it was cancelled and writes nothing else; the next press publishes.
+TEST_F(DLGPublishTest, CancelEndsTheRunAndTheNextPressPublishes) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    TPublishDialogHost host;
+    host.ProjectFile = Project;
+    host.ConfigFile = Settings;
+    TfrmDLGPublish* dialogPointer = nullptr;
+    bool cancelWasOffered = false;
+    host.SaveProject = [&] {
+        if (++Saves > 1)
+            return;
+        cancelWasOffered = dialogPointer->btnCancel->isEnabled();
+        dialogPointer->btnCancel->click();
+    };
+    TfrmDLGPublish dialog(host);
+    dialogPointer = &dialog;
+    EXPECT_FALSE(dialog.btnCancel->isEnabled());
+
+    PublishAndWait(dialog);
+
+    EXPECT_TRUE(cancelWasOffered);
+    QStringList log = Lines(dialog.lbLog);
+    ASSERT_EQ(log.size(), 8);
+    EXPECT_EQ(log[6], QString::fromStdString(std::string(38, '-')));
+    EXPECT_EQ(log[7], " - Publishing cancelled.");
+    EXPECT_FALSE(FileExists(Out + "index.html"));
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+    EXPECT_FALSE(dialog.btnCancel->isEnabled());
+    EXPECT_TRUE(dialog.btnPublish->isEnabled());
+
+    PublishAndWait(dialog);
+    log = Lines(dialog.lbLog);
+    EXPECT_EQ(log.last(), "2 - Files Processed");
+    EXPECT_EQ(ReadBytes(Out + "index.html"), "<h1>Demo</h1>\r\nAnn\r\n\r\n");
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
+}
+
+// A dialog deleted while its run works cancels the run and waits for its thread: when the
+// deletion returns the run has ended, and every file it wrote is one it logged.
+TEST_F(DLGPublishTest, DeletingTheDialogDuringARunEndsTheRunFirst) {
+    std::vector<std::string> extra;
+    for (int i = 0; i < 200; ++i)
+        extra.push_back(Dir.Write("src/many/p" + std::to_string(i) + ".html", "#PROJNAME#"));
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", extra);
+    auto dialog = NewDialog();
+    QSignalSpy lines(dialog.get(), &TfrmDLGPublish::RunLogLine); // recorded on the run's thread
+    dialog->btnPublish->click();
+    dialog.reset();
+
+    ASSERT_FALSE(lines.isEmpty());
+    const QString last = lines.last().at(0).toString();
+    EXPECT_TRUE(last == " - Publishing cancelled." || last == "202 - Files Processed") << last.toStdString();
+    qsizetype created = 0;
+    for (const QList<QVariant>& line : lines)
+        created += line.at(0).toString().endsWith(" - Created in Output") ? 1 : 0;
+    const QStringList written =
+        QDir(QString::fromStdString(Out + "many")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(written.size(), created - (FileExists(Out + "index.html") ? 1 : 0));
+    EXPECT_TRUE(HostLog.isEmpty());
 }
 
 namespace {
@@ -253,7 +324,7 @@ protected:
             if (!dialog || answered || !dialog->isVisible())
                 return;
             answered = true;
-            dialog->btnPublish->click();
+            PublishAndWait(*dialog);
             dialogLog = Lines(dialog->lbLog);
             dialog->ButtonPanel1->button(QDialogButtonBox::Close)->click();
         });
