@@ -185,22 +185,25 @@ void TfrmDLGPublish::btnPublishClick() {
     TPublishEvents events;
     events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
     events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
-    auto publisher = std::make_unique<TPublisher>(settings, events);
-    const TPublishResult prepared = publisher->Prepare();
+    FPublisher = std::make_unique<TPublisher>(settings, events);
+    const TPublishResult prepared = FPublisher->Prepare();
     if (prepared.Refused) {
+        FPublisher.reset();
         Platform().ShowMessage(Q(prepared.Refusal));
         return;
     }
 
     // The project is saved on this thread, before the run's thread starts; meanwhile the
-    // dialog shows a run under way.
+    // dialog shows a run under way, and Cancel is taken.
     SetRunning(true);
-    auto notStarted = qScopeGuard([this] { SetRunning(false); });
-    if (publisher->WantsProjectSave() && FHost.SaveProject)
+    auto notStarted = qScopeGuard([this] {
+        FPublisher.reset();
+        SetRunning(false);
+    });
+    if (FPublisher->WantsProjectSave() && FHost.SaveProject)
         FHost.SaveProject();
     notStarted.dismiss();
 
-    FPublisher = std::move(publisher);
     FRunFailure = nullptr;
     FRunThread = QThread::create([this] {
         try {
