@@ -5,9 +5,9 @@
 #include "editors/uFindReplace.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uPlatform.h"
+#include "project/core/uWorkspace.h"
 #include "publish/core/uTags.h"
 #include "storage/uFileIO.h"
-#include "project/core/uWorkspace.h"
 
 #include <QFont>
 
@@ -66,7 +66,8 @@ void TSourceDocumentFrame::InsertText(const QString& text) {
 }
 
 void TSourceDocumentFrame::cboBrioTagDropDown() {
-    const std::vector<std::string> tokens = TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).TokenList();
+    const std::vector<std::string> tokens =
+        TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).TokenList();
     cboBrioTag->clear();
     for (const std::string& token : tokens)
         cboBrioTag->addItem(QString::fromStdString(token));

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "publish/core/uPublisher.h"
+
 #include <QDialog>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "publish/core/uPublisher.h"
 
 class QDialogButtonBox;
 class QLabel;

@@ -1,7 +1,7 @@
 #include "SiteFolders.h"
 #include "platform/uScriptedPlatform.h"
-#include "publish/uDLGPublish.h"
 #include "publish/core/uPublisher.h"
+#include "publish/uDLGPublish.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"

@@ -1,18 +1,13 @@
 #include "PublisherFixture.h"
 #include "storage/uFileIO.h"
 
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -104,17 +99,20 @@ TEST_F(PublisherMendsTest, NoProjectRefuses) {
 TEST_F(PublisherMendsTest, OutputThroughALinkLeavingTheDestinationRootIsNotWritten) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir.Path("elsewhere"))));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out + "real")));
-    ASSERT_TRUE(QFile::link(QString::fromStdString(Dir.Path("elsewhere")), QString::fromStdString(Out + "away")));
+    ASSERT_TRUE(
+        QFile::link(QString::fromStdString(Dir.Path("elsewhere")), QString::fromStdString(Out + "away")));
     ASSERT_TRUE(QFile::link(QString::fromStdString(Out + "real"), QString::fromStdString(Out + "alias")));
     WriteProject({Dir.Write("src/away/a.html", "a"), Dir.Write("src/away/deep/b.png", "b"),
                   Dir.Write("src/alias/c.html", "c"), Dir.Write("src/d.html", "d")});
 
     const TPublishResult result = Publish();
 
-    EXPECT_EQ(BodyStart(4), (TLines{Out + "away/a.html - Outside the Destination Root, not written",
-                                    Out + "away/deep/b.png - Outside the Destination Root, not written",
-                                    Out + "alias/c.html - Created in Output", Out + "d.html - Created in Output"}));
-    EXPECT_TRUE(QDir(QString::fromStdString(Dir.Path("elsewhere"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(BodyStart(4),
+              (TLines{Out + "away/a.html - Outside the Destination Root, not written",
+                      Out + "away/deep/b.png - Outside the Destination Root, not written",
+                      Out + "alias/c.html - Created in Output", Out + "d.html - Created in Output"}));
+    EXPECT_TRUE(QDir(QString::fromStdString(Dir.Path("elsewhere")))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(ReadBytes(Out + "real/c.html"), "c\r\n");
     EXPECT_EQ(result.Failed, 2);
 }
@@ -132,8 +130,9 @@ TEST_F(PublisherMendsTest, NamesThatAreNotUtf8ArePublishedByteForByte) {
 
     const TPublishResult result = Publish();
 
-    EXPECT_EQ(BodyStart(3), (TLines{Out + "caf\xe9.html - Created in Output", Out + "img\xff/logo.png - Copied to Output",
-                                    Out + "last.html - Created in Output"}));
+    EXPECT_EQ(BodyStart(3),
+              (TLines{Out + "caf\xe9.html - Created in Output", Out + "img\xff/logo.png - Copied to Output",
+                      Out + "last.html - Created in Output"}));
     EXPECT_EQ(ReadFileBytes(Out + "caf\xe9.html"), "Demo\r\n");
     EXPECT_EQ(ReadFileBytes(Out + "img\xff/logo.png"), "png");
     EXPECT_EQ(result.Failed, 0);
@@ -178,7 +177,7 @@ TEST_F(PublisherMendsTest, StaleTemporaryFilesOfEarlierRunsAreRemoved) {
         {"out/.qvtmp-0A1B2C3D4E5F.tmp", past, false},
         {"out/.index.html.x1.tmp", past, false},
         {"out/notes.tmp", past, false},
-        {"out/.qvtmp-000000000000.tmp", future, false}, // a run under way may still own it
+        {"out/.qvtmp-000000000000.tmp", future, false},         // a run under way may still own it
         {"out/untouched/.qvtmp-111111111111.tmp", past, false}, // no file of this run goes there
     };
     for (const TLeftover& leftover : leftovers) {
@@ -203,7 +202,8 @@ TEST_F(PublisherMendsTest, APageWhoseTagsOutgrowTheLimitIsNotCreatedAndTheRunGoe
     for (int i = 1; i <= 40; ++i)
         tags += std::to_string(i) + "=BOOM\n";
     tags += "[BOOM_Define]\nCount=1\n1=#BOOM##BOOM#\n";
-    WriteProject({Dir.Write("src/boom.html", "<p>#BOOM#</p>"), Dir.Write("src/next.html", "#PROJNAME#")}, tags);
+    WriteProject({Dir.Write("src/boom.html", "<p>#BOOM#</p>"), Dir.Write("src/next.html", "#PROJNAME#")},
+                 tags);
 
     const TPublishResult result = Publish();
 
@@ -219,7 +219,8 @@ TEST_F(PublisherMendsTest, APageWhoseTagsOutgrowTheLimitIsNotCreatedAndTheRunGoe
 
 // Cancel ends the run after the entry in progress: no later entry, no closing lines, no statistics.
 TEST_F(PublisherMendsTest, ACancelledRunEndsAfterTheFileInProgress) {
-    WriteProject({Dir.Write("src/a.html", "#TYPO#"), Dir.Write("src/b.html", "b"), Dir.Write("src/c.html", "c")});
+    WriteProject(
+        {Dir.Write("src/a.html", "#TYPO#"), Dir.Write("src/b.html", "b"), Dir.Write("src/c.html", "c")});
     TPublisher* running = nullptr;
     TPublishEvents events;
     events.Log = [this](const std::string& line) { Log.push_back(line); };
@@ -236,28 +237,6 @@ TEST_F(PublisherMendsTest, ACancelledRunEndsAfterTheFileInProgress) {
 }
 
 #ifdef __linux__
-// A file size limit makes every write beyond it fail, for root too.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-};
-
 TEST_F(PublisherMendsTest, AFailedWriteLeavesThePreviousOutputWhole) {
     const std::string big(8000, 'x');
     const std::string page = Dir.Write("src/a.html", big);

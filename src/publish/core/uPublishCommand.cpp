@@ -1,11 +1,11 @@
 #include "publish/core/uPublishCommand.h"
 
 #include "project/core/uProjectFile.h"
+#include "project/core/uWorkspace.h"
 #include "publish/core/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
-#include "project/core/uWorkspace.h"
 
 #include <filesystem>
 #include <optional>
@@ -243,8 +243,9 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     if (result.Failed > 0)
         return PublishExitSomeFailed;
     if (!result.StatisticsError.empty()) {
-        err << kProgram << ": every file was published; the statistics were not written: "
-            << result.StatisticsError << '\n';
+        err << kProgram
+            << ": every file was published; the statistics were not written: " << result.StatisticsError
+            << '\n';
         return PublishExitStatisticsNotWritten;
     }
     return PublishExitDone;

@@ -313,7 +313,8 @@ std::string TPublisher::DestinationOf(const std::string& entry) const {
     if (FSourcePrefix.empty())
         return {};
     const std::string path = CleanPath(entry);
-    if (path.size() <= FSourcePrefix.size() || !EqualIgnoringCase(path.substr(0, FSourcePrefix.size()), FSourcePrefix))
+    if (path.size() <= FSourcePrefix.size() ||
+        !EqualIgnoringCase(path.substr(0, FSourcePrefix.size()), FSourcePrefix))
         return {};
     return FSettings.DestRoot + CorePath(FsPath(path.substr(FSourcePrefix.size())).make_preferred());
 }

@@ -37,9 +37,9 @@ struct TPublishResult {
     int Created = 0; // text files written (or, in a dry run, to be written)
     int Copied = 0;
     int SkippedByOptions = 0;
-    int Outside = 0; // outside the Source Root, or their own destination
-    int Missing = 0; // empty entries and entries naming no file
-    int Failed = 0;  // not created or not copied, outside the Destination Root included
+    int Outside = 0;             // outside the Source Root, or their own destination
+    int Missing = 0;             // empty entries and entries naming no file
+    int Failed = 0;              // not created or not copied, outside the Destination Root included
     std::string StatisticsError; // why the statistics were not written; "" when they were
 };
 

@@ -93,7 +93,8 @@ void ReplacePlaceholderWith(std::string& text, std::string_view upperPlaceholder
 
 void ReplacePlaceholder(std::string& text, std::string_view upperPlaceholder, const std::string& value,
                         size_t maxBytes) {
-    ReplacePlaceholderWith(text, upperPlaceholder, [&value] { return value; }, maxBytes);
+    ReplacePlaceholderWith(
+        text, upperPlaceholder, [&value] { return value; }, maxBytes);
 }
 
 // "##" becomes "#", left to right without overlap.
@@ -146,14 +147,16 @@ const TBuiltInToken BuiltInTokens[13] = {
      [](const TProjectTagValues& p, const TTagClock&) { return p.LastPublishedTime; }},
     {"#PROJLASTPUBLISHEDDATE#", 10,
      [](const TProjectTagValues& p, const TTagClock&) { return p.LastPublishedDate; }},
-    {"#PROJLASTPUBLISHEDBY#", 11, [](const TProjectTagValues& p, const TTagClock&) { return p.LastPublishedBy; }},
+    {"#PROJLASTPUBLISHEDBY#", 11,
+     [](const TProjectTagValues& p, const TTagClock&) { return p.LastPublishedBy; }},
     {"#PROJPUBLISHEDCOUNT#", 12,
      [](const TProjectTagValues& p, const TTagClock&) { return std::to_string(p.LastPublishedCount); }},
     {"#PROJDESC#", 3, [](const TProjectTagValues& p, const TTagClock&) { return p.Description; }},
 };
 
 size_t TagExpansionLimit(size_t textBytes) {
-    return textBytes > kMinExpansionLimit / kExpansionFactor ? textBytes * kExpansionFactor : kMinExpansionLimit;
+    return textBytes > kMinExpansionLimit / kExpansionFactor ? textBytes * kExpansionFactor
+                                                             : kMinExpansionLimit;
 }
 
 TTagContext::TTagContext(std::string projectFile, std::string configFile, TTagClock clock)
