@@ -30,6 +30,7 @@ namespace {
 constexpr int kDialogWidth = 560;
 constexpr int kDialogHeight = 470;
 constexpr double kHeadingScale = 1.25; // the heading's font against the dialog's
+constexpr int kLogEndRuleWidth = 28;   // the hyphen line after a copied log
 
 std::string WithSeparator(const QLineEdit* field) {
     return AddTrailingBackslash(field->text().toStdString());
@@ -243,7 +244,7 @@ void TfrmDLGPublish::CopyLogToHost() {
     FHost.AddLogLine(QStringLiteral("---Publishing Log Follows---"));
     for (int i = 0; i < lbLog->count(); ++i)
         FHost.AddLogLine(lbLog->item(i)->text());
-    FHost.AddLogLine(QString(28, QLatin1Char('-')));
+    FHost.AddLogLine(QString(kLogEndRuleWidth, QLatin1Char('-')));
 }
 
 void TfrmDLGPublish::done(int result) {

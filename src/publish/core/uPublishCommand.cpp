@@ -165,7 +165,7 @@ private:
     // Failures and the closing lines; a rule line is held back, since it is a closing line
     // only when "Publishing ends @" follows it.
     void QuietLine(const std::string& line) {
-        const std::string rule(38, '-');
+        const std::string rule(PublishRuleWidth, '-');
         const bool ends = line.starts_with("Publishing ends @ ");
         if (ends && FPendingRule)
             Print(rule);

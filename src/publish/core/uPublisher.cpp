@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kRule(38, '-');
+const std::string kRule(PublishRuleWidth, '-');
 
 constexpr char kNotCreated[] = " - Not Created in Output due to error";
 constexpr char kNotCopied[] = " - Not copied to Output due to error";

@@ -43,6 +43,9 @@ struct TPublishResult {
     std::string StatisticsError; // why the statistics were not written; "" when they were
 };
 
+/// The width of the hyphen line around a run's header and before its closing lines.
+inline constexpr size_t PublishRuleWidth = 38;
+
 /// The log line that ends a cancelled run.
 inline constexpr char PublishCancelledLine[] = " - Publishing cancelled.";
 
