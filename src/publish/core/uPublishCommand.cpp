@@ -112,10 +112,14 @@ std::string AbsoluteFolder(const std::string& path) {
 }
 
 // Two-line messages are joined by "\n\r" in the dialogs; a terminal wants one line break.
-std::string TerminalText(std::string text) {
-    for (size_t pos = text.find("\n\r"); pos != std::string::npos; pos = text.find("\n\r", pos + 1))
-        text.replace(pos, 2, "\n");
-    return text;
+std::string TerminalText(const std::string& text) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        result += text[i];
+        if (text.compare(i, 2, "\n\r") == 0)
+            ++i;
+    }
+    return result;
 }
 
 // Writes log lines to out; --quiet keeps the failures and the three closing lines.

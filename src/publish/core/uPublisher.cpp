@@ -137,6 +137,7 @@ TPublishResult TPublisher::Prepare() {
         FSourcePrefix += '/';
     FMadeFolders.clear();
     FCleanedFolders.clear();
+    FFolderInside.clear();
 
     // Options and file list as the file stands before the project is saved.
     TBigIniFile ini(FSettings.ProjectFile);
@@ -320,8 +321,13 @@ std::string TPublisher::DestinationOf(const std::string& entry) const {
 }
 
 // A folder of the output that is a link to a folder elsewhere would take the file outside.
-bool TPublisher::InsideDestRoot(const std::string& destination) const {
-    return IsWithin(RealFolder(FsPath(destination).parent_path()), FRealDestRoot);
+// Decided once per folder: the folders of a site are few, its files many.
+bool TPublisher::InsideDestRoot(const std::string& destination) {
+    const fs::path folder = FsPath(destination).parent_path();
+    const auto [known, added] = FFolderInside.try_emplace(CorePath(folder), false);
+    if (added)
+        known->second = IsWithin(RealFolder(folder), FRealDestRoot);
+    return known->second;
 }
 
 // A killed run leaves its temporary files; they are removed where this run writes.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -98,7 +99,7 @@ private:
                            TPublishResult& result);
     [[nodiscard]] bool SkippedByOptions(const std::string& destination, bool exists, TPublishResult& result);
     [[nodiscard]] std::string DestinationOf(const std::string& entry) const; // "" outside the Source Root
-    [[nodiscard]] bool InsideDestRoot(const std::string& destination) const;
+    [[nodiscard]] bool InsideDestRoot(const std::string& destination);
     void RemoveStaleTempFilesOnce(const std::string& destination);
     void WriteStatistics(int fileCount) const;
 
@@ -107,10 +108,11 @@ private:
     TOptions FOptions;
     std::vector<std::string> FFiles;
     std::unique_ptr<TTagContext> FTags;
-    std::string FSourcePrefix;              // the Source Root, "." and ".." resolved, ending in '/'
-    std::filesystem::path FRealDestRoot;    // the Destination Root with its links resolved
-    std::set<std::string> FMadeFolders;     // destination folders this run has made
-    std::set<std::string> FCleanedFolders;  // folders whose stale temporary files are gone
-    std::filesystem::file_time_type FStart; // temporary files older than this are stale
+    std::string FSourcePrefix;                 // the Source Root, "." and ".." resolved, ending in '/'
+    std::filesystem::path FRealDestRoot;       // the Destination Root with its links resolved
+    std::set<std::string> FMadeFolders;        // destination folders this run has made
+    std::set<std::string> FCleanedFolders;     // folders whose stale temporary files are gone
+    std::map<std::string, bool> FFolderInside; // destination folders: inside the real Destination Root
+    std::filesystem::file_time_type FStart;    // temporary files older than this are stale
     std::atomic<bool> FCancelled = false;
 };

@@ -126,8 +126,9 @@ constexpr size_t kExpansionFactor = 64;
 constexpr size_t kMinExpansionLimit = size_t(16) << 20;
 constexpr int kSubstitutionPasses = 3;
 
+// In UTC: asked twice for every pass over a page, and local time costs a time zone lookup.
 QDateTime SystemNow() {
-    return QDateTime::currentDateTime();
+    return QDateTime::currentDateTimeUtc();
 }
 
 } // namespace
@@ -140,9 +141,13 @@ const TBuiltInToken BuiltInTokens[13] = {
     {"#PROJMODIFIED#", 5, [](const TProjectTagValues& p, const TTagClock&) { return p.Modified; }},
     {"#PROJTAGLINE#", 6, [](const TProjectTagValues& p, const TTagClock&) { return p.TagLine; }},
     {"#PROJPUBLISHDATE#", 7,
-     [](const TProjectTagValues&, const TTagClock& clock) { return ShortDateText(clock().date()); }},
+     [](const TProjectTagValues&, const TTagClock& clock) {
+         return ShortDateText(clock().toLocalTime().date());
+     }},
     {"#PROJPUBLISHTIME#", 8,
-     [](const TProjectTagValues&, const TTagClock& clock) { return LongTimeText(clock().time()); }},
+     [](const TProjectTagValues&, const TTagClock& clock) {
+         return LongTimeText(clock().toLocalTime().time());
+     }},
     {"#PROJLASTPUBLISHEDTIME#", 9,
      [](const TProjectTagValues& p, const TTagClock&) { return p.LastPublishedTime; }},
     {"#PROJLASTPUBLISHEDDATE#", 10,
