@@ -239,7 +239,7 @@ void TfrmDLGPublish::RunFinished() {
 void TfrmDLGPublish::CopyLogToHost() {
     if (!FHost.AddLogLine)
         return;
-    const QString projectName = QFileInfo(Q(FHost.ProjectFile)).fileName();
+    const QString projectName = QFileInfo(QtPath(FHost.ProjectFile)).fileName();
     FHost.AddLogLine("Project (" + projectName + ") - Published @ " + Q(DateTimeText()));
     FHost.AddLogLine(QStringLiteral("---Publishing Log Follows---"));
     for (int i = 0; i < lbLog->count(); ++i)
