@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -266,6 +267,29 @@ TEST_F(DLGPublishTest, CancelEndsTheRunAndTheNextPressPublishes) {
     EXPECT_EQ(ReadBytes(Out + "index.html"), "<h1>Demo</h1>\r\nAnn\r\n\r\n");
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
 }
+
+#ifdef __linux__
+// A page that cannot be read stops the run on its thread; the error reaches the window's
+// thread, which hands it on to the general error report, and the dialog is ready again.
+TEST_F(DLGPublishTest, AnUnreadablePageStopsTheRunAndItsErrorReachesTheWindowsThread) {
+    const std::string unreadable = Src + "locked.html"; // reading /proc/self/mem at 0 fails
+    ASSERT_TRUE(QFile::link("/proc/self/mem", QString::fromStdString(unreadable)));
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", {unreadable});
+    auto dialog = NewDialog();
+    QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
+    dialog->btnPublish->click();
+
+    EXPECT_THROW(finished.wait(kRunTimeoutMs), EFileError);
+
+    EXPECT_EQ(finished.count(), 1);
+    const QStringList log = Lines(dialog->lbLog);
+    ASSERT_EQ(log.size(), 9);
+    EXPECT_EQ(log[8], QString::fromStdString(Out + "img/logo.png - Copied to Output"));
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+    EXPECT_TRUE(dialog->btnPublish->isEnabled());
+    EXPECT_FALSE(dialog->btnCancel->isEnabled());
+}
+#endif
 
 // A dialog deleted while its run works cancels the run and waits for its thread: when the
 // deletion returns the run has ended, and every file it wrote is one it logged.
