@@ -36,12 +36,12 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-// The result of ReplaceText(text, placeholder, value()), found without upper-casing the text:
-// a placeholder starts with '#', and only '#' upper-cases to '#', so only the '#'s are visited.
 [[noreturn]] void TooLarge(size_t maxBytes) {
     throw ETagExpansionError("the tags make the text larger than " + std::to_string(maxBytes) + " bytes");
 }
 
+// The result of ReplaceText(text, placeholder, value()), found without upper-casing the text:
+// a placeholder starts with '#', and only '#' upper-cases to '#', so only the '#'s are visited.
 // value is asked for only when something is replaced; the result may not grow beyond maxBytes.
 template <class TValue>
 void ReplacePlaceholderWith(std::string& text, std::string_view upperPlaceholder, TValue&& value,
