@@ -18,9 +18,14 @@
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    std::vector<std::string> arguments;
+#ifdef _WIN32
+    std::vector<std::string> arguments; // argv is in the ANSI code page there; the core wants UTF-8
     for (const QString& argument : QCoreApplication::arguments().mid(1))
         arguments.push_back(argument.toStdString());
+#else
+    // The arguments as given: a path need not be UTF-8 (QString would change it).
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+#endif
     const TVersionInfo version(QCoreApplication::applicationFilePath().toStdString());
     return RunPublishCommand(arguments, std::cout, std::cerr, isatty(fileno(stderr)) != 0,
                              version.GetVersionText());

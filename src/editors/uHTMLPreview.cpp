@@ -80,8 +80,7 @@ THTMLPreview::~THTMLPreview() {
 
 std::vector<std::string> THTMLPreview::RenderedLines(const std::string& documentBytes) const {
     std::vector<std::string> lines = SplitLines(documentBytes);
-    for (int pass = 0; pass < 3; ++pass)
-        ReplaceTags(lines, FHost.ProjectFile(), FHost.Profile().ConfigFile);
+    TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).SubstituteTags(lines);
     return lines;
 }
 

@@ -70,7 +70,8 @@ void TSourceDocumentFrame::InsertText(const QString& text) {
 }
 
 void TSourceDocumentFrame::cboBrioTagDropDown() {
-    const std::vector<std::string> tokens = TokenList(FHost.ProjectFile(), FHost.Profile().ConfigFile);
+    const std::vector<std::string> tokens =
+        TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).TokenList();
     cboBrioTag->clear();
     for (const std::string& token : tokens)
         cboBrioTag->addItem(QString::fromStdString(token));

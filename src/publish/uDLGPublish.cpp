@@ -3,14 +3,12 @@
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
-#include "publish/core/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,6 +30,8 @@ namespace {
 
 constexpr int kDialogWidth = 560;
 constexpr int kDialogHeight = 470;
+constexpr double kHeadingScale = 1.25; // the heading's font against the dialog's
+constexpr int kLogEndRuleWidth = 28;   // the hyphen line after a copied log
 
 std::string WithSeparator(const QLineEdit* field) {
     return AddTrailingBackslash(field->text().toStdString());
@@ -44,6 +45,13 @@ TfrmDLGPublish::TfrmDLGPublish(TPublishDialogHost host, QWidget* parent)
     ReadRoots();
 }
 
+TfrmDLGPublish::~TfrmDLGPublish() {
+    if (FRunThread) {
+        FPublisher->Cancel();
+        FRunThread->wait();
+    }
+}
+
 void TfrmDLGPublish::CreateControls() {
     setObjectName(QStringLiteral("frmDLGPublish"));
     setWindowTitle(QStringLiteral("Publish Project"));
@@ -53,7 +61,7 @@ void TfrmDLGPublish::CreateControls() {
     Label3->setObjectName(QStringLiteral("Label3"));
     QFont heading = Label3->font();
     heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    heading.setPointSizeF(heading.pointSizeF() * kHeadingScale);
     Label3->setFont(heading);
 
     auto folderField = [this](const char* name, const char* buttonName, QToolButton*& button) {
@@ -82,6 +90,10 @@ void TfrmDLGPublish::CreateControls() {
         new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Publish"), this);
     btnPublish->setObjectName(QStringLiteral("btnPublish"));
     btnPublish->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    btnCancel->setEnabled(false);
     pbar = new QProgressBar(this);
     pbar->setObjectName(QStringLiteral("pbar"));
     pbar->setRange(0, 1);
@@ -96,12 +108,17 @@ void TfrmDLGPublish::CreateControls() {
     layout->addLayout(roots);
     auto* publishRow = new QHBoxLayout;
     publishRow->addWidget(btnPublish);
+    publishRow->addWidget(btnCancel);
     publishRow->addWidget(pbar, 1);
     layout->addLayout(publishRow);
     layout->addWidget(lbLog, 1);
     layout->addWidget(ButtonPanel1);
 
     connect(btnPublish, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnPublishClick));
+    connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnCancelClick));
+    // Emitted on the run's thread, received in order on the dialog's.
+    connect(this, &TfrmDLGPublish::RunLogLine, this, &TfrmDLGPublish::WriteLogLine, Qt::QueuedConnection);
+    connect(this, &TfrmDLGPublish::RunProgress, this, &TfrmDLGPublish::ShowProgress, Qt::QueuedConnection);
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, Guarded(this, &QDialog::reject));
     connect(btnSourceRoot, &QToolButton::clicked, this,
             Guarded([this] { BrowseFolder(deProj_SourceRoot, QStringLiteral("Source Root Path")); }));
@@ -142,7 +159,14 @@ void TfrmDLGPublish::ShowProgress(int position, int maximum) {
     // A list of one entry is complete at its first; a zero range would show a busy bar.
     pbar->setRange(0, std::max(maximum, 1));
     pbar->setValue(maximum <= 0 ? 1 : position);
-    QCoreApplication::processEvents();
+}
+
+void TfrmDLGPublish::SetRunning(bool running) {
+    FPublishing = running;
+    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
+                             static_cast<QWidget*>(btnDestRoot)})
+        control->setEnabled(!running);
+    btnCancel->setEnabled(running);
 }
 
 void TfrmDLGPublish::btnPublishClick() {
@@ -161,37 +185,68 @@ void TfrmDLGPublish::btnPublishClick() {
     settings.DestRoot = deProj_DestRoot->text().toStdString();
     settings.ConfigFile = FHost.ConfigFile;
     TPublishEvents events;
-    events.Log = [this](const std::string& line) { WriteLogLine(Q(line)); };
-    events.Progress = [this](int position, int maximum) { ShowProgress(position, maximum); };
-    events.SaveProject = FHost.SaveProject;
+    events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
+    events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
+    FPublisher = std::make_unique<TPublisher>(settings, events);
+    const TPublishResult prepared = FPublisher->Prepare();
+    if (prepared.Refused) {
+        FPublisher.reset();
+        Platform().ShowMessage(Q(prepared.Refusal));
+        return;
+    }
 
-    // The window stays responsive during a run: no second run inside it, and a close waits.
-    FPublishing = true;
-    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
-                             static_cast<QWidget*>(btnDestRoot)})
-        control->setEnabled(false);
-    const auto endRun = qScopeGuard([this] {
-        FPublishing = false;
-        for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
-                                 static_cast<QWidget*>(btnDestRoot)})
-            control->setEnabled(true);
-        if (FCloseAfterRun)
-            QTimer::singleShot(0, this, &QDialog::reject);
+    // The project is saved on this thread, before the run's thread starts; meanwhile the
+    // dialog shows a run under way, and Cancel is taken.
+    SetRunning(true);
+    auto notStarted = qScopeGuard([this] {
+        FPublisher.reset();
+        SetRunning(false);
     });
-    const TPublishResult result = TPublisher(settings, events).Run();
-    if (result.Refused)
-        Platform().ShowMessage(Q(result.Refusal));
+    if (FPublisher->WantsProjectSave() && FHost.SaveProject)
+        FHost.SaveProject();
+    notStarted.dismiss();
+
+    FRunFailure = nullptr;
+    FRunThread = QThread::create([this] {
+        try {
+            FPublisher->Publish();
+        } catch (...) { // handed to the window's thread, which reports it
+            FRunFailure = std::current_exception();
+        }
+    });
+    FRunThread->setParent(this);
+    connect(FRunThread, &QThread::finished, this, Guarded(this, &TfrmDLGPublish::RunFinished),
+            Qt::QueuedConnection);
+    FRunThread->start();
+}
+
+void TfrmDLGPublish::btnCancelClick() {
+    if (FPublisher)
+        FPublisher->Cancel();
+}
+
+void TfrmDLGPublish::RunFinished() {
+    FRunThread->wait();
+    delete FRunThread;
+    FRunThread = nullptr;
+    FPublisher.reset();
+    SetRunning(false);
+    emit PublishingFinished();
+    if (FCloseAfterRun)
+        QTimer::singleShot(0, this, &QDialog::reject);
+    if (FRunFailure)
+        std::rethrow_exception(std::exchange(FRunFailure, nullptr));
 }
 
 void TfrmDLGPublish::CopyLogToHost() {
     if (!FHost.AddLogLine)
         return;
-    const QString projectName = QFileInfo(Q(FHost.ProjectFile)).fileName();
+    const QString projectName = QFileInfo(QtPath(FHost.ProjectFile)).fileName();
     FHost.AddLogLine("Project (" + projectName + ") - Published @ " + Q(DateTimeText()));
     FHost.AddLogLine(QStringLiteral("---Publishing Log Follows---"));
     for (int i = 0; i < lbLog->count(); ++i)
         FHost.AddLogLine(lbLog->item(i)->text());
-    FHost.AddLogLine(QString(28, QLatin1Char('-')));
+    FHost.AddLogLine(QString(kLogEndRuleWidth, QLatin1Char('-')));
 }
 
 void TfrmDLGPublish::done(int result) {

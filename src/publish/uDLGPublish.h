@@ -1,7 +1,11 @@
 #pragma once
 
+#include "publish/core/uPublisher.h"
+
 #include <QDialog>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QDialogButtonBox;
@@ -9,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QProgressBar;
+class QThread;
 class QPushButton;
 class QToolButton;
 
@@ -23,16 +28,21 @@ struct TPublishDialogHost {
 /// The publishing dialog: the two roots of the project, a Publish button that runs the
 /// publishing engine once per press, a progress bar and the log of every run. However it
 /// is closed, the roots are written back to the project file and the log is copied into
-/// the window's log. While a run is under way Publish is disabled and a close waits for
-/// the run to end.
+/// the window's log. A run works on a thread of its own after the project save, which
+/// happens on the window's thread; while it is under way Publish is disabled, Cancel ends
+/// it after the file in progress, and a close waits for it to end. Deleting the dialog
+/// during a run cancels the run and waits for its thread.
 class TfrmDLGPublish : public QDialog {
     Q_OBJECT
 public:
     /// Reads the roots from the project file (Source Root default: the project's folder).
     TfrmDLGPublish(TPublishDialogHost host, QWidget* parent = nullptr);
+    ~TfrmDLGPublish() override;
 
-    /// One run over the project's file list with the roots of the two fields.
+    /// Starts one run over the project's file list with the roots of the two fields.
     void btnPublishClick();
+    /// Asks the run under way to end after the file in progress.
+    void btnCancelClick();
     /// True while a run is under way.
     [[nodiscard]] bool Publishing() const { return FPublishing; }
 
@@ -44,12 +54,23 @@ public:
     QLineEdit* deProj_DestRoot;
     QToolButton* btnDestRoot; // browse
     QPushButton* btnPublish;
+    QPushButton* btnCancel;
     QProgressBar* pbar;
     QListWidget* lbLog;
     QDialogButtonBox* ButtonPanel1;
 
+signals:
+    /// A run has ended (completed, cancelled or stopped by an error) and its log is shown.
+    void PublishingFinished();
+
+    // From the run's thread to the dialog's.
+    void RunLogLine(const QString& line);
+    void RunProgress(int position, int maximum);
+
 private:
     void CreateControls();
+    void SetRunning(bool running);
+    void RunFinished();
     void ReadRoots();
     void WriteRoots();
     void CopyLogToHost();
@@ -58,6 +79,9 @@ private:
     void BrowseFolder(QLineEdit* field, const QString& caption);
 
     TPublishDialogHost FHost;
+    std::unique_ptr<TPublisher> FPublisher;
+    QThread* FRunThread = nullptr;
+    std::exception_ptr FRunFailure; // an error that stopped the run, reported on the window's thread
     bool FPublishing = false;
     bool FCloseAfterRun = false;
     bool FClosed = false;

@@ -1,32 +1,119 @@
 #include "storage/uFileIO.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
-#include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
 
 namespace {
 
-QString ToQString(const std::string& path) {
-    return QString::fromStdString(path);
-}
-
-std::filesystem::path NativePath(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
+// The temporary file of a Replaceable save: a name of fixed, short length, so that it fits
+// wherever the target's name fits, and that no other program is likely to give a file.
+constexpr char kTempPrefix[] = ".qvtmp-";
+constexpr char kTempSuffix[] = ".tmp";
+constexpr size_t kTempRandomChars = 12; // base 36: about 62 bits
+constexpr char kTempAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int kTempNameAttempts = 8;
 
 [[noreturn]] void Fail(const std::string& path, const QString& reason) {
     throw EFileError(path + ": " + reason.toStdString());
 }
 
+std::string RandomTempName() {
+    std::string name = kTempPrefix;
+    constexpr auto alphabetSize = static_cast<quint32>(sizeof kTempAlphabet - 1);
+    for (size_t i = 0; i < kTempRandomChars; ++i)
+        name += kTempAlphabet[QRandomGenerator::global()->bounded(alphabetSize)];
+    return name + kTempSuffix;
+}
+
+QString ErrorText(const std::error_code& error) {
+    return QString::fromStdString(error.message());
+}
+
+// Opens a file that must not exist yet, created as any new file is (the process's file
+// creation mask applies). Returns "" or the reason of the failure.
+QString OpenNewFile(const fs::path& path, QFile& file) {
+#ifdef Q_OS_UNIX
+    const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle < 0)
+        return ErrorText(std::error_code(errno, std::generic_category()));
+    if (!file.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        return file.errorString();
+    }
+    return {};
+#else
+    file.setFileName(QString::fromStdWString(path.wstring()));
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ? QString() : file.errorString();
+#endif
+}
+
+// A temporary file beside the target, written and closed, then renamed over the target.
+void SaveReplaceable(const std::string& path, const std::string& bytes) {
+    const fs::path target = FsPath(path);
+    std::error_code error;
+    const fs::file_status targetStatus = fs::symlink_status(target, error);
+    if (fs::is_directory(targetStatus))
+        Fail(path, "Is a directory");
+    QFile temp;
+    fs::path tempPath;
+    for (int attempt = 0;; ++attempt) {
+        tempPath = target.parent_path() / RandomTempName();
+        const QString reason = OpenNewFile(tempPath, temp);
+        if (reason.isEmpty())
+            break;
+        if (!fs::exists(fs::symlink_status(tempPath, error)) || attempt == kTempNameAttempts)
+            Fail(path, reason);
+    }
+    const auto discard = [&temp, &tempPath, &path](const QString& reason) {
+        temp.close();
+        std::error_code ignored;
+        fs::remove(tempPath, ignored);
+        Fail(path, reason);
+    };
+    if (temp.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !temp.flush())
+        discard(temp.errorString());
+    if (fs::is_regular_file(targetStatus)) {
+        fs::permissions(tempPath, fs::status(target, error).permissions(), error);
+        if (error)
+            discard(ErrorText(error));
+    }
+    temp.close();
+    if (temp.error() != QFileDevice::NoError)
+        discard(temp.errorString());
+    fs::rename(tempPath, target, error);
+    if (error)
+        discard(ErrorText(error));
+}
+
 } // namespace
 
+QString QtPath(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+fs::path FsPath(const std::string& path) {
+    return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string CorePath(const fs::path& path) {
+    const std::u8string bytes = path.u8string();
+    return {bytes.begin(), bytes.end()};
+}
+
 void SaveFileAtomically(const std::string& path, const std::string& bytes) {
-    QSaveFile file(ToQString(path));
+    QSaveFile file(QtPath(path));
     file.setDirectWriteFallback(false);
-    if (QFileInfo(ToQString(path)).isDir())
+    if (IsExistingFolder(path))
         Fail(path, "Is a directory");
     if (!file.open(QIODevice::WriteOnly))
         Fail(path, file.errorString());
@@ -41,44 +128,6 @@ void SaveFileAtomically(const std::string& path, const std::string& bytes) {
         Fail(path, file.errorString());
 }
 
-namespace {
-
-// A temporary file beside the target, written and closed, then renamed over the target.
-void SaveReplaceable(const std::string& path, const std::string& bytes) {
-    const QFileInfo target(ToQString(path));
-    if (target.isDir())
-        Fail(path, "Is a directory");
-    QFile temp;
-    for (int attempt = 0;; ++attempt) {
-        temp.setFileName(target.absolutePath() + "/." + target.fileName() + "." +
-                         QString::number(QRandomGenerator::global()->generate64(), 36) + ".tmp");
-        // Created as any new file is, so the process's file creation mask applies.
-        if (temp.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            break;
-        if (!temp.exists() || attempt == 8)
-            Fail(path, temp.errorString());
-    }
-    const auto discard = [&temp, &path](const QString& reason) {
-        temp.close();
-        temp.remove();
-        Fail(path, reason);
-    };
-    if (temp.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !temp.flush())
-        discard(temp.errorString());
-    if (target.exists() && !target.isSymLink() && !temp.setPermissions(target.permissions()))
-        discard(temp.errorString());
-    temp.close();
-    if (temp.error() != QFileDevice::NoError)
-        discard(temp.errorString());
-    std::error_code error;
-    const std::string tempName = temp.fileName().toStdString();
-    std::filesystem::rename(NativePath(tempName), NativePath(path), error);
-    if (error)
-        discard(QString::fromStdString(error.message()));
-}
-
-} // namespace
-
 void SaveFileAtomically(const std::string& path, const std::string& bytes, ESaveMode mode) {
     if (mode == ESaveMode::Durable)
         SaveFileAtomically(path, bytes);
@@ -86,21 +135,59 @@ void SaveFileAtomically(const std::string& path, const std::string& bytes, ESave
         SaveReplaceable(path, bytes);
 }
 
+bool IsReplaceableTempName(const std::string& fileName) {
+    const size_t prefix = sizeof kTempPrefix - 1;
+    const size_t suffix = sizeof kTempSuffix - 1;
+    if (fileName.size() != prefix + kTempRandomChars + suffix || !fileName.starts_with(kTempPrefix) ||
+        !fileName.ends_with(kTempSuffix))
+        return false;
+    for (size_t i = prefix; i < prefix + kTempRandomChars; ++i)
+        if (std::string_view(kTempAlphabet).find(fileName[i]) == std::string_view::npos)
+            return false;
+    return true;
+}
+
+int RemoveStaleTempFiles(const std::string& folder, fs::file_time_type notAfter) {
+    int removed = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(FsPath(folder), error), end; !error && it != end; it.increment(error)) {
+        std::error_code entryError;
+        if (!IsReplaceableTempName(CorePath(it->path().filename())) || !it->is_regular_file(entryError) ||
+            it->is_symlink(entryError))
+            continue;
+        const fs::file_time_type changed = it->last_write_time(entryError);
+        if (!entryError && changed < notAfter && fs::remove(it->path(), entryError))
+            ++removed;
+    }
+    return removed;
+}
+
 void CopyFileKeepingTime(const std::string& source, const std::string& target, ESaveMode mode) {
     std::error_code error;
-    const auto modified = std::filesystem::last_write_time(NativePath(source), error);
+    const auto modified = fs::last_write_time(FsPath(source), error);
     if (error)
         throw EFileError(source + ": " + error.message());
     SaveFileAtomically(target, ReadFileBytes(source), mode);
-    std::filesystem::last_write_time(NativePath(target), modified, error);
+    fs::last_write_time(FsPath(target), modified, error);
     if (error)
         throw EFileError(target + ": " + error.message());
 }
 
 std::string ReadFileBytes(const std::string& path) {
-    QFile file(ToQString(path));
+    QFile file;
+#ifdef Q_OS_UNIX
+    const int handle = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        Fail(path, ErrorText(std::error_code(errno, std::generic_category())));
+    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(handle);
+        Fail(path, file.errorString());
+    }
+#else
+    file.setFileName(QString::fromStdWString(FsPath(path).wstring()));
     if (!file.open(QIODevice::ReadOnly))
         Fail(path, file.errorString());
+#endif
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         Fail(path, file.errorString());
@@ -108,9 +195,11 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 bool IsExistingFile(const std::string& path) {
-    return !path.empty() && QFileInfo(ToQString(path)).isFile();
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(FsPath(path), error);
 }
 
 bool IsExistingFolder(const std::string& path) {
-    return !path.empty() && QFileInfo(ToQString(path)).isDir();
+    std::error_code error;
+    return !path.empty() && fs::is_directory(FsPath(path), error);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +10,15 @@ class EFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+/// A path of the core (bytes, UTF-8 where they are text) for Qt's file APIs. Qt cannot hold
+/// every byte sequence a file name may be, so a name that is not UTF-8 comes out changed:
+/// reading and writing files goes through FsPath.
+[[nodiscard]] QString QtPath(const std::string& path);
+/// A path of the core for the standard library's file system functions, its bytes unchanged.
+[[nodiscard]] std::filesystem::path FsPath(const std::string& path);
+/// The core's form of a file system path: FsPath(CorePath(p)) == p.
+[[nodiscard]] std::string CorePath(const std::filesystem::path& path);
 
 /// Writes bytes to path atomically: a temporary file beside it, flushed, then renamed
 /// over the target, keeping an existing file's permissions. On failure the target is
@@ -19,8 +30,17 @@ void SaveFileAtomically(const std::string& path, const std::string& bytes);
 /// a failed write still leaves the target as it was, but a power cut may lose the new bytes.
 enum class ESaveMode { Durable, Replaceable };
 /// SaveFileAtomically in the given mode; in both an existing target keeps its permissions and
-/// Replaceable writes a new file in place of a symbolic link rather than through it.
+/// Replaceable writes a new file in place of a symbolic link rather than through it. The
+/// temporary file of Replaceable has a short name of its own (ReplaceableTempName), so a
+/// target whose name fits the file system can always be written.
 void SaveFileAtomically(const std::string& path, const std::string& bytes, ESaveMode mode);
+
+/// True when fileName (without folder) is one that a Replaceable save gives its temporary file.
+[[nodiscard]] bool IsReplaceableTempName(const std::string& fileName);
+/// Removes the temporary files of Replaceable saves in folder that were last changed before
+/// notAfter (left behind by a killed process); returns how many were removed. Other files,
+/// and temporary files of saves that may still be under way, are left.
+int RemoveStaleTempFiles(const std::string& folder, std::filesystem::file_time_type notAfter);
 
 /// A byte-for-byte copy written with SaveFileAtomically in the given mode, then given the
 /// source's modification time. Throws EFileError when either step fails.

@@ -1,5 +1,7 @@
 #include "storage/uSysHelpers.h"
 
+#include "storage/uFileIO.h"
+
 #include <QChar>
 #include <QDir>
 #include <QStandardPaths>
@@ -171,11 +173,6 @@ std::string ReplaceText(const std::string& text, const std::string& oldText, con
 
 namespace {
 
-std::string Utf8Name(const std::filesystem::path& path) {
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
-}
-
 std::string ExtensionKey(const std::string& name) {
     const std::string trimmed = Trimmed(name);
     const size_t dot = trimmed.rfind('.');
@@ -189,11 +186,11 @@ void WalkFolder(const std::string& folder, std::vector<std::string>& list, const
     namespace fs = std::filesystem;
     const std::string base = AddTrailingBackslash(folder);
     std::error_code error;
-    fs::directory_iterator entries(fs::path(std::u8string(base.begin(), base.end())), error);
+    fs::directory_iterator entries(FsPath(base), error);
     if (error)
         return; // a missing or unreadable folder contributes nothing
     for (const fs::directory_entry& entry : entries) {
-        const std::string name = Utf8Name(entry.path());
+        const std::string name = CorePath(entry.path().filename());
         if (name.empty() || name.front() == '.')
             continue; // hidden
         std::error_code statError;

@@ -1,7 +1,7 @@
 #include "SiteFolders.h"
 #include "platform/uScriptedPlatform.h"
-#include "publish/uDLGPublish.h"
 #include "publish/core/uPublisher.h"
+#include "publish/uDLGPublish.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +32,14 @@
 namespace {
 
 const QString kRule28(28, QLatin1Char('-'));
+constexpr int kRunTimeoutMs = 60000; // a bound for a hung run, not a measure
+
+/// Presses Publish and waits until the run's thread has ended and its log is shown.
+void PublishAndWait(TfrmDLGPublish& dialog) {
+    QSignalSpy finished(&dialog, &TfrmDLGPublish::PublishingFinished);
+    dialog.btnPublish->click();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(kRunTimeoutMs));
+}
 
 /// A source folder with a page and a picture, a project file listing them and a settings
 /// file; the dialog's host records the saves and the log lines it is given.
@@ -131,8 +141,8 @@ TEST_F(DLGPublishTest, EachPressIsOneRunAndTheLogKeepsEveryRun) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", {Src + "missing.html"});
     auto dialog = NewDialog();
 
-    dialog->btnPublish->click();
-    dialog->btnPublish->click();
+    PublishAndWait(*dialog);
+    PublishAndWait(*dialog);
 
     EXPECT_EQ(ReadBytes(Out + "index.html"), "<h1>Demo</h1>\r\nAnn\r\n\r\n"); // a tag text ends in CR LF
     EXPECT_EQ(ReadBytes(Out + "img/logo.png"), "\x89PNG bytes");
@@ -164,7 +174,7 @@ TEST_F(DLGPublishTest, EachPressIsOneRunAndTheLogKeepsEveryRun) {
 TEST_F(DLGPublishTest, ProjectWithoutSaveOnPublishIsNotSaved) {
     WriteProject("[Options]\nSaveOnPublish=0\n[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
     auto dialog = NewDialog();
-    dialog->btnPublishClick();
+    PublishAndWait(*dialog);
     EXPECT_EQ(Saves, 0);
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
 }
@@ -189,7 +199,7 @@ TEST_F(DLGPublishTest, EntriesOutsideTheSourceRootAreSkippedWithALogLine) {
     const std::string outside = Dir.Write("private/secret.html", "secret");
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", {outside});
     auto dialog = NewDialog();
-    dialog->btnPublishClick();
+    PublishAndWait(*dialog);
 
     EXPECT_TRUE(Lines(dialog->lbLog)
                     .contains(QString::fromStdString(outside + " - Outside the Source Root, skipped")));
@@ -220,14 +230,14 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     dialog.btnPublish->click();
     EXPECT_TRUE(disabledInRun);
     EXPECT_EQ(Saves, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kRunTimeoutMs);
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
-    QTRY_VERIFY(!dialog.isVisible());
     EXPECT_TRUE(dialog.btnPublish->isEnabled());
     ASSERT_FALSE(HostLog.isEmpty());
     EXPECT_EQ(HostLog[HostLog.size() - 2], "2 - Files Processed"); // the whole run was copied
 }
 
-TEST_F(DLGPublishTest, AProjectFileThatCannotBeWrittenIsReportedAfterPublishAndClose) {
+TEST_F(DLGPublishTest, AProjectFileThatCannotBeWrittenIsReportedInTheLogAndAfterClose) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
     OnSave = [this] { // leaves a folder where the project file was
         std::filesystem::remove(Project);
@@ -237,20 +247,109 @@ TEST_F(DLGPublishTest, AProjectFileThatCannotBeWrittenIsReportedAfterPublishAndC
     dialog->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
 
-    dialog->btnPublish->click(); // the statistics cannot be written
-    ASSERT_EQ(Script.Messages().size(), 1);
-    EXPECT_TRUE(Script.Messages()[0].contains(QString::fromStdString(Project)))
-        << Script.Messages()[0].toStdString();
+    PublishAndWait(*dialog); // the statistics cannot be written: said once, in the log
+    EXPECT_TRUE(Script.Messages().isEmpty());
+    EXPECT_TRUE(Lines(dialog->lbLog).last().startsWith("Files published; statistics not written"))
+        << Lines(dialog->lbLog).last().toStdString();
     EXPECT_TRUE(FileExists(Out + "index.html"));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->Publishing());
     EXPECT_TRUE(dialog->btnPublish->isEnabled());
 
     dialog->ButtonPanel1->button(QDialogButtonBox::Close)->click(); // nor can the roots
-    EXPECT_EQ(Script.Messages().size(), 2);
+    ASSERT_EQ(Script.Messages().size(), 1);
+    EXPECT_TRUE(Script.Messages()[0].contains(QString::fromStdString(Project)))
+        << Script.Messages()[0].toStdString();
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_FALSE(HostLog.isEmpty());
     EXPECT_EQ(HostLog.last(), kRule28); // the log was copied all the same
+}
+
+// Cancel pressed while the project is saved, before the first file: the run writes its
+// header, says it was cancelled and writes nothing else; the next press publishes.
+TEST_F(DLGPublishTest, CancelEndsTheRunAndTheNextPressPublishes) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    TPublishDialogHost host;
+    host.ProjectFile = Project;
+    host.ConfigFile = Settings;
+    TfrmDLGPublish* dialogPointer = nullptr;
+    bool cancelWasOffered = false;
+    host.SaveProject = [&] {
+        if (++Saves > 1)
+            return;
+        cancelWasOffered = dialogPointer->btnCancel->isEnabled();
+        dialogPointer->btnCancel->click();
+    };
+    TfrmDLGPublish dialog(host);
+    dialogPointer = &dialog;
+    EXPECT_FALSE(dialog.btnCancel->isEnabled());
+
+    PublishAndWait(dialog);
+
+    EXPECT_TRUE(cancelWasOffered);
+    QStringList log = Lines(dialog.lbLog);
+    ASSERT_EQ(log.size(), 8);
+    EXPECT_EQ(log[6], QString::fromStdString(std::string(38, '-')));
+    EXPECT_EQ(log[7], " - Publishing cancelled.");
+    EXPECT_FALSE(FileExists(Out + "index.html"));
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+    EXPECT_FALSE(dialog.btnCancel->isEnabled());
+    EXPECT_TRUE(dialog.btnPublish->isEnabled());
+
+    PublishAndWait(dialog);
+    log = Lines(dialog.lbLog);
+    EXPECT_EQ(log.last(), "2 - Files Processed");
+    EXPECT_EQ(ReadBytes(Out + "index.html"), "<h1>Demo</h1>\r\nAnn\r\n\r\n");
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
+}
+
+#ifdef __linux__
+// A page that cannot be read stops the run on its thread; the error reaches the window's
+// thread, which shows it through the general error report, and the dialog is ready again.
+TEST_F(DLGPublishTest, AnUnreadablePageStopsTheRunAndItsErrorReachesTheWindowsThread) {
+    const std::string unreadable = Src + "locked.html"; // reading /proc/self/mem at 0 fails
+    ASSERT_TRUE(QFile::link("/proc/self/mem", QString::fromStdString(unreadable)));
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", {unreadable});
+    auto dialog = NewDialog();
+    QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
+    dialog->btnPublish->click();
+
+    ASSERT_TRUE(finished.wait(kRunTimeoutMs));
+
+    ASSERT_EQ(Script.Messages().size(), 1); // through the general error report
+    EXPECT_TRUE(Script.Messages()[0].contains(QString::fromStdString(unreadable)))
+        << Script.Messages()[0].toStdString();
+    const QStringList log = Lines(dialog->lbLog);
+    ASSERT_EQ(log.size(), 9);
+    EXPECT_EQ(log[8], QString::fromStdString(Out + "img/logo.png - Copied to Output"));
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+    EXPECT_TRUE(dialog->btnPublish->isEnabled());
+    EXPECT_FALSE(dialog->btnCancel->isEnabled());
+}
+#endif
+
+// A dialog deleted while its run works cancels the run and waits for its thread: when the
+// deletion returns the run has ended, and every file it wrote is one it logged.
+TEST_F(DLGPublishTest, DeletingTheDialogDuringARunEndsTheRunFirst) {
+    std::vector<std::string> extra;
+    for (int i = 0; i < 200; ++i)
+        extra.push_back(Dir.Write("src/many/p" + std::to_string(i) + ".html", "#PROJNAME#"));
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", extra);
+    auto dialog = NewDialog();
+    QSignalSpy lines(dialog.get(), &TfrmDLGPublish::RunLogLine); // recorded on the run's thread
+    dialog->btnPublish->click();
+    dialog.reset();
+
+    ASSERT_FALSE(lines.isEmpty());
+    const QString last = lines.last().at(0).toString();
+    EXPECT_TRUE(last == " - Publishing cancelled." || last == "202 - Files Processed") << last.toStdString();
+    qsizetype created = 0;
+    for (const QList<QVariant>& line : lines)
+        created += line.at(0).toString().endsWith(" - Created in Output") ? 1 : 0;
+    const QStringList written =
+        QDir(QString::fromStdString(Out + "many")).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(written.size(), created - (FileExists(Out + "index.html") ? 1 : 0));
+    EXPECT_TRUE(HostLog.isEmpty());
 }
 
 namespace {
@@ -286,7 +385,7 @@ protected:
             if (!dialog || answered || !dialog->isVisible())
                 return;
             answered = true;
-            dialog->btnPublish->click();
+            PublishAndWait(*dialog);
             dialogLog = Lines(dialog->lbLog);
             dialog->ButtonPanel1->button(QDialogButtonBox::Close)->click();
         });

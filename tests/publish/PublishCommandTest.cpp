@@ -2,6 +2,7 @@
 #include "publish/core/uPublishCommand.h"
 #include "storage/uBigIni.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <sstream>
@@ -122,6 +123,46 @@ TEST_F(PublishCommandTest, DryRunWritesNothingAtAll) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Out)));
     EXPECT_EQ(ReadBytes(Project), before);
 }
+
+TEST_F(PublishCommandTest, AnOutputLeavingTheDestinationRootExitsWithOne) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir.Path("elsewhere"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out)));
+    ASSERT_TRUE(
+        QFile::link(QString::fromStdString(Dir.Path("elsewhere")), QString::fromStdString(Out + "away")));
+    WriteProject({Dir.Write("src/away/a.html", "a"), Dir.Write("src/b.html", "b")},
+                 "[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    const TCommandRun run = RunCommand({"--quiet", "--config", Settings, Project});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(OutputLines(run.Out).front(), Out + "away/a.html - Outside the Destination Root, not written");
+    EXPECT_FALSE(FileExists(Dir.Path("elsewhere/a.html")));
+    EXPECT_EQ(ReadBytes(Out + "b.html"), "b\r\n");
+}
+
+#ifdef __linux__
+// Every file is published, the statistics are not: one message, and a status of its own.
+TEST_F(PublishCommandTest, StatisticsNotWrittenExitWithThree) {
+    std::string notes = "[Notes]\n";
+    for (int i = 0; i < 40; ++i)
+        notes += "Key" + std::to_string(i) + "=" + std::string(200, 'n') + "\n";
+    WriteSite(notes);
+    TCommandRun run;
+    {
+        const TFileSizeLimit limit(4000);
+        run = RunCommand({"--quiet", "--config", Settings, Project});
+    }
+    EXPECT_EQ(run.Status, 3);
+    const TLines lines = OutputLines(run.Out);
+    ASSERT_EQ(lines.size(), 4u) << run.Out;
+    EXPECT_EQ(lines[2], "2 - Files Processed");
+    EXPECT_TRUE(lines[3].starts_with("Files published; statistics not written to the project file: "))
+        << lines[3];
+    EXPECT_EQ(ReadBytes(Out + "b.png"), "png");
+    EXPECT_EQ(OutputLines(run.Err).size(), 1u) << run.Err;
+    EXPECT_TRUE(
+        run.Err.starts_with("quorvel-publish: every file was published; the statistics were not written: "))
+        << run.Err;
+}
+#endif
 
 // The built program publishes the example site of the repository.
 TEST(PublishProgramTest, PublishesTheExampleSite) {

@@ -4,6 +4,10 @@
 #include "publish/core/uPublisher.h"
 
 #include <gtest/gtest.h>
+#ifdef __linux__
+#include <csignal>
+#include <sys/resource.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -28,3 +32,27 @@ protected:
     [[nodiscard]] TLines BodyStart(size_t count) const;
     [[nodiscard]] std::string ProjectValue(const std::string& section, const std::string& key) const;
 };
+
+#ifdef __linux__
+// A file size limit makes every write beyond it fail, for root too.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
+#endif

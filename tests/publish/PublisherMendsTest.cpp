@@ -1,14 +1,13 @@
 #include "PublisherFixture.h"
 #include "storage/uFileIO.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <csignal>
-
-#ifdef __linux__
-#include <sys/resource.h>
-#endif
+#include <QScopeGuard>
+#include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -95,29 +94,149 @@ TEST_F(PublisherMendsTest, NoProjectRefuses) {
     EXPECT_EQ(result.Refusal, "No project filename!\n\rPlease Create/Save project file first.");
 }
 
+// A folder of the output that links to a folder elsewhere would take the file outside the
+// Destination Root; a link that stays inside is followed.
+TEST_F(PublisherMendsTest, OutputThroughALinkLeavingTheDestinationRootIsNotWritten) {
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir.Path("elsewhere"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out + "real")));
+    ASSERT_TRUE(
+        QFile::link(QString::fromStdString(Dir.Path("elsewhere")), QString::fromStdString(Out + "away")));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(Out + "real"), QString::fromStdString(Out + "alias")));
+    WriteProject({Dir.Write("src/away/a.html", "a"), Dir.Write("src/away/deep/b.png", "b"),
+                  Dir.Write("src/alias/c.html", "c"), Dir.Write("src/d.html", "d")});
+
+    const TPublishResult result = Publish();
+
+    EXPECT_EQ(BodyStart(4),
+              (TLines{Out + "away/a.html - Outside the Destination Root, not written",
+                      Out + "away/deep/b.png - Outside the Destination Root, not written",
+                      Out + "alias/c.html - Created in Output", Out + "d.html - Created in Output"}));
+    EXPECT_TRUE(QDir(QString::fromStdString(Dir.Path("elsewhere")))
+                    .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(ReadBytes(Out + "real/c.html"), "c\r\n");
+    EXPECT_EQ(result.Failed, 2);
+}
+
+// File names are bytes to the file system; those that are not UTF-8 are published as they are.
+TEST_F(PublisherMendsTest, NamesThatAreNotUtf8ArePublishedByteForByte) {
+    // Qt cannot name these files, so the folder's own removal would leave them behind.
+    const auto removeAll = qScopeGuard([this] { std::filesystem::remove_all(FsPath(Dir.Path())); });
+    const std::string page = Src + "caf\xe9.html";
+    const std::string image = Src + "img\xff/logo.png";
+    ASSERT_TRUE(std::filesystem::create_directories(FsPath(Src + "img\xff")));
+    SaveFileAtomically(page, "#PROJNAME#", ESaveMode::Replaceable);
+    SaveFileAtomically(image, "png", ESaveMode::Replaceable);
+    WriteProject({page, image, Dir.Write("src/last.html", "last")});
+
+    const TPublishResult result = Publish();
+
+    EXPECT_EQ(BodyStart(3),
+              (TLines{Out + "caf\xe9.html - Created in Output", Out + "img\xff/logo.png - Copied to Output",
+                      Out + "last.html - Created in Output"}));
+    EXPECT_EQ(ReadFileBytes(Out + "caf\xe9.html"), "Demo\r\n");
+    EXPECT_EQ(ReadFileBytes(Out + "img\xff/logo.png"), "png");
+    EXPECT_EQ(result.Failed, 0);
+}
+
+// The file system takes names of up to 255 bytes; publishing takes them without room for its
+// temporary file. The roots are relative, so that a list entry (its line in the project
+// file at most 255 bytes) can hold such a name.
+TEST_F(PublisherMendsTest, LongNamesArePublished) {
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Dir.Path())));
+    const auto restore = qScopeGuard([&previous] { QDir::setCurrent(previous); });
+    TLines files;
+    for (const size_t length : {size_t(237), size_t(251)})
+        for (const char* extension : {".html", ".png"})
+            files.push_back("s/" + std::string(length - std::strlen(extension), 'n') + extension);
+    for (const std::string& file : files)
+        Dir.Write(file, "x");
+    WriteProject(files);
+
+    const TPublishResult result = Publish("s", "o");
+
+    EXPECT_EQ(result.Created + result.Copied, 4) << ::testing::PrintToString(Body());
+    for (const std::string& file : files)
+        EXPECT_TRUE(FileExists(Dir.Path("o/" + file.substr(2)))) << file.size();
+}
+
+// A killed run leaves its temporary files; the next run into the folder removes them, and
+// only them: other files, and temporary files newer than the run, stay.
+TEST_F(PublisherMendsTest, StaleTemporaryFilesOfEarlierRunsAreRemoved) {
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
+    const QDateTime future = QDateTime::currentDateTime().addSecs(3600);
+    struct TLeftover {
+        std::string Name;
+        QDateTime Modified;
+        bool Removed;
+    };
+    const TLeftover leftovers[] = {
+        {"out/.qvtmp-0a1b2c3d4e5f.tmp", past, true},
+        {"out/pages/.qvtmp-zzzzzzzzzzzz.tmp", past, true},
+        {"out/.qvtmp-0a1b2c3d4e5f.tmp.keep", past, false},
+        {"out/.qvtmp-0A1B2C3D4E5F.tmp", past, false},
+        {"out/.index.html.x1.tmp", past, false},
+        {"out/notes.tmp", past, false},
+        {"out/.qvtmp-000000000000.tmp", future, false},         // a run under way may still own it
+        {"out/untouched/.qvtmp-111111111111.tmp", past, false}, // no file of this run goes there
+    };
+    for (const TLeftover& leftover : leftovers) {
+        const std::string path = Dir.Write(leftover.Name, "partial");
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) &&
+                    file.setFileTime(leftover.Modified, QFileDevice::FileModificationTime));
+    }
+    WriteProject({Dir.Write("src/index.html", "i"), Dir.Write("src/pages/p.png", "p")});
+
+    Publish();
+
+    for (const TLeftover& leftover : leftovers)
+        EXPECT_EQ(FileExists(Dir.Path(leftover.Name)), !leftover.Removed) << leftover.Name;
+    EXPECT_EQ(ReadBytes(Out + "index.html"), "i\r\n");
+}
+
+// A tag listed 40 times whose text holds its own placeholder twice would double the page 40
+// times: that page is not created, with the reason, and the run goes on.
+TEST_F(PublisherMendsTest, APageWhoseTagsOutgrowTheLimitIsNotCreatedAndTheRunGoesOn) {
+    std::string tags = "[BrioTags]\nCount=40\n";
+    for (int i = 1; i <= 40; ++i)
+        tags += std::to_string(i) + "=BOOM\n";
+    tags += "[BOOM_Define]\nCount=1\n1=#BOOM##BOOM#\n";
+    WriteProject({Dir.Write("src/boom.html", "<p>#BOOM#</p>"), Dir.Write("src/next.html", "#PROJNAME#")},
+                 tags);
+
+    const TPublishResult result = Publish();
+
+    const TLines body = BodyStart(2);
+    ASSERT_EQ(body.size(), 2u);
+    EXPECT_TRUE(body[0].starts_with(Out + "boom.html - Not Created in Output due to error (")) << body[0];
+    EXPECT_NE(body[0].find("larger than"), std::string::npos) << body[0];
+    EXPECT_EQ(body[1], Out + "next.html - Created in Output");
+    EXPECT_FALSE(FileExists(Out + "boom.html"));
+    EXPECT_EQ(result.Failed, 1);
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
+}
+
+// Cancel ends the run after the entry in progress: no later entry, no closing lines, no statistics.
+TEST_F(PublisherMendsTest, ACancelledRunEndsAfterTheFileInProgress) {
+    WriteProject(
+        {Dir.Write("src/a.html", "#TYPO#"), Dir.Write("src/b.html", "b"), Dir.Write("src/c.html", "c")});
+    TPublisher* running = nullptr;
+    TPublishEvents events;
+    events.Log = [this](const std::string& line) { Log.push_back(line); };
+    events.Warning = [&running](const std::string&) { running->Cancel(); }; // while a.html is made
+    TPublisher publisher({Project, Src, Out, Settings, false, true}, events);
+    running = &publisher;
+
+    const TPublishResult result = publisher.Run();
+
+    EXPECT_TRUE(result.Cancelled);
+    EXPECT_EQ(Body(), (TLines{Out + "a.html - Created in Output", " - Publishing cancelled."}));
+    EXPECT_FALSE(FileExists(Out + "b.html"));
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+}
+
 #ifdef __linux__
-// A file size limit makes every write beyond it fail, for root too.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
-};
-
 TEST_F(PublisherMendsTest, AFailedWriteLeavesThePreviousOutputWhole) {
     const std::string big(8000, 'x');
     const std::string page = Dir.Write("src/a.html", big);
@@ -138,6 +257,34 @@ TEST_F(PublisherMendsTest, AFailedWriteLeavesThePreviousOutputWhole) {
     EXPECT_EQ(
         QDir(QString::fromStdString(Out)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
         (QStringList{"a.html", "b.png", "c.html"})); // no temporary files left behind
+}
+
+// The statistics cannot be written (the project file outgrows the file size limit): one
+// report, in the log, which says the files were published.
+TEST_F(PublisherMendsTest, StatisticsThatCannotBeWrittenAreReportedOnceAfterTheFiles) {
+    std::string notes = "[Notes]\n";
+    for (int i = 0; i < 40; ++i)
+        notes += "Key" + std::to_string(i) + "=" + std::string(200, 'n') + "\n";
+    WriteProject({Dir.Write("src/a.html", "a"), Dir.Write("src/b.png", "b")}, notes);
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+    TPublishResult result;
+    {
+        const TFileSizeLimit limit(4000);
+        result = Publish();
+    }
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(BodyStart(2), (TLines{Out + "a.html - Created in Output", Out + "b.png - Copied to Output"}));
+    EXPECT_EQ(Log[Log.size() - 2], "2 - Files Processed");
+    EXPECT_TRUE(Log.back().starts_with("Files published; statistics not written to the project file: "))
+        << Log.back();
+    EXPECT_FALSE(result.StatisticsError.empty());
+    EXPECT_EQ(result.Failed, 0);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
 }
 
 // Reading /proc/self/mem at offset 0 fails, whoever runs the test.

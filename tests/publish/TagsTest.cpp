@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QThread>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -46,10 +45,12 @@ protected:
     TTestDir Dir;
     std::string Project = Dir.Write("site/site.Quorvel", kProject);
     std::string Settings = Dir.Write("Quorvel.cfg", kSettings);
+    QDateTime Now = QDateTime::currentDateTime();
+    TTagContext Tags{Project, Settings, [this] { return Now; }};
 
-    TLines Pass(TLines lines, int passes = 1) const {
+    TLines Pass(TLines lines, int passes = 1) {
         for (int i = 0; i < passes; ++i)
-            ReplaceTags(lines, Project, Settings);
+            Tags.ReplaceTags(lines);
         return lines;
     }
 };
@@ -100,31 +101,26 @@ TEST_F(TagsTest, ThreePassesCompleteNestedTagsUpToTheirDepth) {
 }
 
 TEST_F(TagsTest, PublishDateAndTimeComeFromTheClock) {
-    const TLines result = Pass({"#PROJPUBLISHDATE#|#PROJPUBLISHTIME#"});
-    ASSERT_EQ(result.size(), 1u);
-    EXPECT_EQ(result[0].substr(0, result[0].find('|')), ShortDateText());
-    const std::string time = result[0].substr(result[0].find('|') + 1);
-    const QTime now = QTime::currentTime();
-    EXPECT_TRUE(time == LongTimeText(now) || time == LongTimeText(now.addSecs(-1))) << time;
+    Now = QDateTime(QDate(2024, 2, 29), QTime(23, 58, 7));
+    EXPECT_EQ(Pass({"#PROJPUBLISHDATE#|#PROJPUBLISHTIME#"}),
+              (TLines{ShortDateText(Now.date()) + "|" + LongTimeText(Now.time())}));
 }
 
 TEST_F(TagsTest, NoProjectOrNoLinesLeavesTheTextAsItIs) {
     TLines lines{"#PROJNAME# #SIGN# ##"};
-    ReplaceTags(lines, "", Settings);
+    TTagContext(std::string(), Settings).ReplaceTags(lines);
     EXPECT_EQ(lines, (TLines{"#PROJNAME# #SIGN# ##"}));
-    TLines none;
-    ReplaceTags(none, Project, Settings);
-    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(Pass({}).empty());
 }
 
 TEST_F(TagsTest, MissingFilesReadAsEmpty) {
     TLines lines{"[#PROJNAME#][#SIGN#]"};
-    ReplaceTags(lines, Dir.Path("missing.Quorvel"), Dir.Path("missing.cfg"));
+    TTagContext(Dir.Path("missing.Quorvel"), Dir.Path("missing.cfg")).ReplaceTags(lines);
     EXPECT_EQ(lines, (TLines{"[][#SIGN#]"}));
     TLines noSettings{"[#PROJNAME#][#SIGN#]"};
-    ReplaceTags(noSettings, Project, "");
+    TTagContext(Project, std::string()).ReplaceTags(noSettings);
     EXPECT_EQ(noSettings, (TLines{"[Demo Site][#SIGN#]"}));
-    EXPECT_EQ(TokenList("", "").size(), 13u);
+    EXPECT_EQ(TTagContext(std::string(), std::string()).TokenList().size(), 13u);
 }
 
 void SetModified(const std::string& path, const QDateTime& time) {
@@ -138,24 +134,25 @@ TEST_F(TagsTest, ChangesToTheFilesAreSeenAtOnce) {
     const QDateTime past = QDateTime::currentDateTime().addSecs(-3600);
     std::string project = kProject;
     std::string settings = kSettings;
-    const auto rewrite = [&](const char* name, const char* sign) {
+    const auto rewrite = [&](const char* name, const char* sign, const QDateTime& modified) {
         project.replace(project.find("Name=") + 5, 9, name);
         const std::string signAt = "[SIGN_GlobalDefine]\nCount=1\n1=";
         settings.replace(settings.find(signAt) + signAt.size(), 6, sign);
         Dir.Write("site/site.Quorvel", project); // in place: the same file, the same size
         Dir.Write("Quorvel.cfg", settings);
-        SetModified(Project, past);
-        SetModified(Settings, past);
+        SetModified(Project, modified);
+        SetModified(Settings, modified);
     };
-    rewrite("Demo Site", "Ann B.");
+    rewrite("Demo Site", "Ann B.", past);
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
-    rewrite("Demo Test", "Bea C.");
+    rewrite("Demo Test", "Bea C.", past);
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Test/Bea C.", ""}));
 
-    // Once the files' clock has moved on, the parse is reused until the next change.
-    QThread::msleep(300);
+    // Once the clock has moved on, the parse is reused until the next change, which by then
+    // carries a later time.
+    Now = Now.addSecs(10);
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Test/Bea C.", ""}));
-    rewrite("Demo Last", "Cid D.");
+    rewrite("Demo Last", "Cid D.", past.addSecs(1));
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Last/Cid D.", ""}));
 }
 
@@ -176,16 +173,42 @@ TEST_F(TagsTest, TokenListOffersTokensThenProjectThenGlobalTags) {
     TLines withProject = builtIn;
     withProject.insert(withProject.end(),
                        {"#FOOTER#", "#SIGNED#", "#EMPTY#", "#UNDEFINED#", "#SIGN#", "#WHO#", "#FOOTER#"});
-    EXPECT_EQ(TokenList(Project, Settings), withProject);
+    EXPECT_EQ(Tags.TokenList(), withProject);
 
     TLines withoutProject = builtIn;
     withoutProject.insert(withoutProject.end(), {"#SIGN#", "#WHO#", "#FOOTER#"});
-    EXPECT_EQ(TokenList("", Settings), withoutProject);
+    EXPECT_EQ(TTagContext(std::string(), Settings).TokenList(), withoutProject);
 }
 
 TEST_F(TagsTest, TokenListUpperCasesStoredNames) {
     Dir.Write("Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=sign_off\n");
-    EXPECT_EQ(TokenList("", Settings).back(), "#SIGN_OFF#");
+    EXPECT_EQ(TTagContext(std::string(), Settings).TokenList().back(), "#SIGN_OFF#");
+}
+
+// A tag listed 40 times whose text holds its own placeholder twice would double the text
+// 40 times; the growth stops at the limit and the lines stay as they were.
+TEST_F(TagsTest, RunawayExpansionStopsAtTheLimit) {
+    std::string project = "[BrioTags]\nCount=40\n";
+    for (int i = 1; i <= 40; ++i)
+        project += std::to_string(i) + "=BOOM\n";
+    project += "[BOOM_Define]\nCount=1\n1=#BOOM##BOOM#\n";
+    TTagContext boom(Dir.Write("boom.Quorvel", project), Settings);
+
+    TLines lines{"<p>#BOOM#</p>"};
+    EXPECT_THROW(boom.ReplaceTags(lines, 4096), ETagExpansionError);
+    EXPECT_EQ(lines, (TLines{"<p>#BOOM#</p>"}));
+    EXPECT_THROW(boom.SubstituteTags(lines), ETagExpansionError);
+    EXPECT_EQ(lines, (TLines{"<p>#BOOM#</p>"}));
+
+    // Within the limit the passes run as before: a tag nested once grows a little.
+    TLines nested{"#WHO#"};
+    Tags.SubstituteTags(nested);
+    EXPECT_EQ(nested, (TLines{"Demo Site", ""}));
+
+    const size_t floor = TagExpansionLimit(0);
+    EXPECT_GE(floor, size_t(1) << 20);
+    EXPECT_EQ(TagExpansionLimit(10), floor);
+    EXPECT_EQ(TagExpansionLimit(floor), 64 * floor);
 }
 
 } // namespace

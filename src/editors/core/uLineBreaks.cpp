@@ -1,5 +1,7 @@
 #include "editors/core/uLineBreaks.h"
 
+#include "publish/core/uTextLines.h"
+
 #include <QStringDecoder>
 
 namespace {
@@ -29,9 +31,11 @@ template <typename F> bool ForEachLine(std::string_view text, F onLine) {
 
 } // namespace
 
+// The breaks of SplitLines; only a closing break differs: an editor shows the empty line
+// after it, a published file does not gain one.
 std::vector<std::string> SplitEditorLines(std::string_view text) {
-    std::vector<std::string> lines;
-    if (ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); }))
+    std::vector<std::string> lines = SplitLines(std::string(text));
+    if (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
         lines.emplace_back();
     return lines;
 }

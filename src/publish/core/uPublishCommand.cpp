@@ -1,14 +1,13 @@
 #include "publish/core/uPublishCommand.h"
 
 #include "project/core/uProjectFile.h"
+#include "project/core/uWorkspace.h"
 #include "publish/core/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
-#include "project/core/uWorkspace.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -30,8 +29,9 @@ constexpr char kUsage[] =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 0 published; 1 some file was not created or copied; 2 usage error, missing or\n"
-    "unreadable project file, or no Destination Root.\n";
+    "Exit status: 0 published; 1 some file was not created or copied, or the run stopped; 2 usage\n"
+    "error, missing or unreadable project file, or no Destination Root; 3 every file was published\n"
+    "but the statistics could not be written into the project file.\n";
 
 struct TCommandLine {
     std::optional<std::string> Source, Dest, Config;
@@ -96,8 +96,11 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
     return {};
 }
 
+// Bytes kept: a name need not be UTF-8.
 std::string AbsolutePath(const std::string& path) {
-    return QDir::toNativeSeparators(QFileInfo(QString::fromStdString(path)).absoluteFilePath()).toStdString();
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(FsPath(path), error);
+    return error ? path : CorePath(absolute.lexically_normal());
 }
 
 std::string AbsoluteFolder(const std::string& path) {
@@ -105,14 +108,14 @@ std::string AbsoluteFolder(const std::string& path) {
 }
 
 // Two-line messages are joined by "\n\r" in the dialogs; a terminal wants one line break.
-std::string TerminalText(std::string text) {
-    for (size_t pos = text.find("\n\r"); pos != std::string::npos; pos = text.find("\n\r", pos + 1))
-        text.replace(pos, 2, "\n");
-    return text;
-}
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+std::string TerminalText(const std::string& text) {
+    std::string result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        result += text[i];
+        if (text.compare(i, 2, "\n\r") == 0)
+            ++i;
+    }
+    return result;
 }
 
 // Writes log lines to out; --quiet keeps the failures and the three closing lines.
@@ -140,7 +143,7 @@ public:
     void Progress(int position, int maximum) {
         if (!FProgressBar || maximum <= 0)
             return;
-        constexpr int kWidth = 40;
+        constexpr int kWidth = 40; // characters of the bar
         const int filled = position * kWidth / maximum;
         if (FShown && filled == FFilled)
             return;
@@ -162,14 +165,13 @@ private:
     // Failures and the closing lines; a rule line is held back, since it is a closing line
     // only when "Publishing ends @" follows it.
     void QuietLine(const std::string& line) {
-        const std::string rule(38, '-');
+        const std::string rule(PublishRuleWidth, '-');
         const bool ends = line.starts_with("Publishing ends @ ");
         if (ends && FPendingRule)
             Print(rule);
         FPendingRule = line == rule;
-        if (ends || EndsWith(line, " - Files Processed") ||
-            EndsWith(line, " - Not Created in Output due to error") ||
-            EndsWith(line, " - Not copied to Output due to error"))
+        if (ends || line.ends_with(" - Files Processed") || line == PublishCancelledLine ||
+            IsFailureLogLine(line))
             Print(line);
     }
 
@@ -230,7 +232,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     TPublishResult result;
     try {
         result = TPublisher(settings, events).Run();
-    } catch (const EFileError& error) {
+    } catch (const std::exception& error) { // an unreadable page, or no memory left
         printer.ClearProgress();
         err << kProgram << ": " << error.what() << "\n" << kProgram << ": publishing stopped\n";
         return PublishExitSomeFailed;
@@ -238,5 +240,13 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     printer.ClearProgress();
     if (result.Refused)
         return Refuse(err, TerminalText(result.Refusal) + "\n(give it with --dest DIR)");
-    return result.Failed > 0 ? PublishExitSomeFailed : PublishExitDone;
+    if (result.Failed > 0)
+        return PublishExitSomeFailed;
+    if (!result.StatisticsError.empty()) {
+        err << kProgram
+            << ": every file was published; the statistics were not written: " << result.StatisticsError
+            << '\n';
+        return PublishExitStatisticsNotWritten;
+    }
+    return PublishExitDone;
 }

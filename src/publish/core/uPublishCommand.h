@@ -9,6 +9,7 @@ enum EPublishExit : int {
     PublishExitDone = 0,       // the run completed and no file failed
     PublishExitSomeFailed = 1, // the run completed (or stopped) with a file not created or copied
     PublishExitRefused = 2,    // usage error, missing or unreadable project file, no Destination Root
+    PublishExitStatisticsNotWritten = 3, // every file published, the statistics not written
 };
 
 /// quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet] PROJECT

@@ -1,9 +1,15 @@
 #pragma once
 
-#include <QSet>
-#include <QString>
+#include "publish/core/uTags.h"
+
+#include <atomic>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 /// What one publishing run works on.
 struct TPublishSettings {
@@ -15,7 +21,8 @@ struct TPublishSettings {
     bool CheckPlaceholders = false; // warn of placeholders left after the three passes
 };
 
-/// How a run reports; every member may be left empty.
+/// How a run reports; every member may be left empty. Log, Progress and Warning are called on
+/// the thread that runs Publish, SaveProject on the thread that runs Run.
 struct TPublishEvents {
     std::function<void(const std::string& line)> Log;        // each log line as it is written
     std::function<void(int position, int maximum)> Progress; // before each entry of the file list
@@ -26,26 +33,50 @@ struct TPublishEvents {
 struct TPublishResult {
     bool Refused = false; // nothing was read or written
     std::string Refusal;  // the message shown for a refusal (two lines joined by "\n\r")
+    bool Cancelled = false;
     int FilesProcessed = 0;
     int Created = 0; // text files written (or, in a dry run, to be written)
     int Copied = 0;
     int SkippedByOptions = 0;
-    int Outside = 0; // outside the Source Root, or their own destination
-    int Missing = 0; // empty entries and entries naming no file
-    int Failed = 0;  // not created or not copied
+    int Outside = 0;             // outside the Source Root, or their own destination
+    int Missing = 0;             // empty entries and entries naming no file
+    int Failed = 0;              // not created or not copied, outside the Destination Root included
+    std::string StatisticsError; // why the statistics were not written; "" when they were
 };
+
+/// The width of the hyphen line around a run's header and before its closing lines.
+inline constexpr size_t PublishRuleWidth = 38;
+
+/// The log line that ends a cancelled run.
+inline constexpr char PublishCancelledLine[] = " - Publishing cancelled.";
+
+/// True for the log lines that report a file not published or statistics not written.
+[[nodiscard]] bool IsFailureLogLine(const std::string& line);
 
 /// One run over a project's file list: every file under the Source Root is written to the
 /// same place under the Destination Root, HTML and script files as text with their tags
 /// replaced (when the project asks for it) and CR LF line ends, the others copied byte for
-/// byte with their modification time. The statistics are written into the project file
-/// after the run. A source text file that cannot be read stops the run with EFileError,
-/// before its closing lines and statistics.
+/// byte with their modification time. No output is written outside the real (linked folders
+/// resolved) Destination Root. The statistics are written into the project file after the
+/// run. A source text file that cannot be read stops the run with EFileError, before its
+/// closing lines and statistics.
 class TPublisher {
 public:
     TPublisher(TPublishSettings settings, TPublishEvents events);
 
+    /// Prepare, the project save when the project asks for it, then Publish, on one thread.
     TPublishResult Run();
+
+    /// Reads the options and the file list as the project file stands; a refused result
+    /// when there is no project or no Destination Root.
+    TPublishResult Prepare();
+    /// True when the prepared run asks for the project to be saved before Publish.
+    [[nodiscard]] bool WantsProjectSave() const;
+    /// The prepared run: every entry, the closing lines and the statistics. It may run on
+    /// another thread than Prepare.
+    TPublishResult Publish();
+    /// Ends the run after the entry in progress; safe from any thread.
+    void Cancel() { FCancelled = true; }
 
     static constexpr char NoProjectMessage[] =
         "No project filename!\n\rPlease Create/Save project file first.";
@@ -61,18 +92,27 @@ private:
     };
 
     void WriteLog(const std::string& line) const;
-    void PublishEntry(const std::string& entry, const TOptions& options, TPublishResult& result);
+    void PublishEntry(const std::string& entry, TPublishResult& result);
     void PublishTextFile(const std::string& entry, const std::string& destination, bool exists,
-                         const TOptions& options, TPublishResult& result);
+                         TPublishResult& result);
     void PublishCopiedFile(const std::string& entry, const std::string& destination, bool exists,
-                           const TOptions& options, TPublishResult& result);
-    [[nodiscard]] bool SkippedByOptions(const std::string& destination, bool exists, const TOptions& options,
-                                        TPublishResult& result);
+                           TPublishResult& result);
+    [[nodiscard]] bool SkippedByOptions(const std::string& destination, bool exists, TPublishResult& result);
     [[nodiscard]] std::string DestinationOf(const std::string& entry) const; // "" outside the Source Root
+    [[nodiscard]] bool InsideDestRoot(const std::string& destination);
+    void RemoveStaleTempFilesOnce(const std::string& destination);
     void WriteStatistics(int fileCount) const;
 
     TPublishSettings FSettings;
     TPublishEvents FEvents;
-    QString FSourcePrefix;      // the cleaned Source Root ending in '/'
-    QSet<QString> FMadeFolders; // destination folders this run has made
+    TOptions FOptions;
+    std::vector<std::string> FFiles;
+    std::unique_ptr<TTagContext> FTags;
+    std::string FSourcePrefix;                 // the Source Root, "." and ".." resolved, ending in '/'
+    std::filesystem::path FRealDestRoot;       // the Destination Root with its links resolved
+    std::set<std::string> FMadeFolders;        // destination folders this run has made
+    std::set<std::string> FCleanedFolders;     // folders whose stale temporary files are gone
+    std::map<std::string, bool> FFolderInside; // destination folders: inside the real Destination Root
+    std::filesystem::file_time_type FStart;    // temporary files older than this are stale
+    std::atomic<bool> FCancelled = false;
 };

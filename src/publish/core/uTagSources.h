@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,21 +20,6 @@ std::string GlobalDefineSection(const std::string& tagName);
 
 /// A tag text: the entries of its list section, each followed by CR LF, the last one included.
 std::string TagText(const std::vector<std::string>& entries);
-
-/// The thirteen built-in project tokens in the order the token list offers them.
-inline constexpr const char* BuiltInTokens[13] = {"#PROJNAME#",
-                                                  "#PROJAUTHOR#",
-                                                  "#PROJEMAIL#",
-                                                  "#PROJDESC#",
-                                                  "#PROJCREATED#",
-                                                  "#PROJMODIFIED#",
-                                                  "#PROJTAGLINE#",
-                                                  "#PROJPUBLISHDATE#",
-                                                  "#PROJPUBLISHTIME#",
-                                                  "#PROJLASTPUBLISHEDTIME#",
-                                                  "#PROJLASTPUBLISHEDDATE#",
-                                                  "#PROJLASTPUBLISHEDBY#",
-                                                  "#PROJPUBLISHEDCOUNT#"};
 
 /// "#" + the name with its ASCII letters upper-cased + "#".
 std::string Placeholder(const std::string& tagName);
@@ -53,23 +40,44 @@ struct TProjectTagValues {
 
 using TGlobalTags = std::vector<TTagDefinition>;
 
-/// The tag values of a project file and of a settings file. Each call returns what a fresh
-/// read of the file gives: a parse is reused only while the file's size and times are
-/// unchanged and its last change is old enough for the file system's clock to show the
-/// next one, or when its bytes are equal to those parsed. A missing file reads as empty;
-/// an unreadable one throws EFileError.
-class TTagSourceCache {
-public:
-    static TTagSourceCache& Instance();
+/// The clock of tag substitution: the publish date and time, and the age of a file's last change.
+using TTagClock = std::function<QDateTime()>;
 
-    std::shared_ptr<const TProjectTagValues> ProjectTags(const std::string& projectFile);
-    std::shared_ptr<const TGlobalTags> GlobalTags(const std::string& configFile);
+/// The parse of one file, kept while the file is unchanged. Get returns what a fresh read of
+/// the file gives: a parse is reused only while the file's size and times are unchanged and
+/// its last change is old enough (by the clock) for the file system's clock to show the next
+/// one, or when its bytes are equal to those parsed. A missing file reads as empty; an
+/// unreadable one throws EFileError.
+template <class TValues> class TParsedFile {
+public:
+    using TParse = std::function<TValues(const std::string& path)>;
+    TParsedFile(TParse parse, TTagClock clock) : FParse(std::move(parse)), FClock(std::move(clock)) {}
+
+    std::shared_ptr<const TValues> Get(const std::string& path);
+
+    /// What a file's status query tells; equal stamps of a trusted parse skip reading the file.
+    struct TStamp {
+        bool Exists = false;
+        int64_t Size = 0;
+        int64_t ModifiedNs = 0;
+        int64_t ChangedNs = 0;
+        uint64_t Identity = 0; // the file's inode where the system has one
+        bool operator==(const TStamp&) const = default;
+    };
 
 private:
-    TTagSourceCache() = default;
+    TParse FParse;
+    TTagClock FClock;
+    std::string FPath;
+    TStamp FStamp;
+    bool FTrusted = false;
+    std::string FBytes;
+    std::shared_ptr<const TValues> FValues;
 };
 
-/// The placeholders left in lines ('#', letters, digits or underscores, '#') that name no
-/// built-in token, project tag or global tag; each once, in order of appearance.
-std::vector<std::string> UnknownPlaceholders(const std::vector<std::string>& lines,
-                                             const std::string& projectFile, const std::string& configFile);
+/// The tag values of a project file and a global tag list of a settings file.
+TProjectTagValues ParseProjectTags(const std::string& projectFile);
+TGlobalTags ParseGlobalTags(const std::string& configFile);
+
+extern template class TParsedFile<TProjectTagValues>;
+extern template class TParsedFile<TGlobalTags>;

@@ -5,7 +5,9 @@
 #include "storage/uDateTexts.h"
 #include "storage/uSysHelpers.h"
 
+#include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -34,16 +36,26 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
+[[noreturn]] void TooLarge(size_t maxBytes) {
+    throw ETagExpansionError("the tags make the text larger than " + std::to_string(maxBytes) + " bytes");
+}
+
 // The result of ReplaceText(text, placeholder, value()), found without upper-casing the text:
 // a placeholder starts with '#', and only '#' upper-cases to '#', so only the '#'s are visited.
-// value is asked for only when something is replaced.
+// value is asked for only when something is replaced; the result may not grow beyond maxBytes.
 template <class TValue>
-void ReplacePlaceholderWith(std::string& text, const std::string& upperPlaceholder, TValue&& value) {
+void ReplacePlaceholderWith(std::string& text, std::string_view upperPlaceholder, TValue&& value,
+                            size_t maxBytes) {
     size_t pos = text.find('#');
     if (pos == std::string::npos)
         return;
+    const auto replaceText = [&](const std::string& inserted) {
+        text = ReplaceText(text, std::string(upperPlaceholder), inserted);
+        if (text.size() > maxBytes)
+            TooLarge(maxBytes);
+    };
     if (!IsAscii(upperPlaceholder)) {
-        text = ReplaceText(text, upperPlaceholder, value());
+        replaceText(value());
         return;
     }
     std::string result;
@@ -53,7 +65,7 @@ void ReplacePlaceholderWith(std::string& text, const std::string& upperPlacehold
     while (pos != std::string::npos) {
         const EMatch match = MatchAt(text, pos, upperPlaceholder);
         if (match == EMatch::Undecided) {
-            text = ReplaceText(text, upperPlaceholder, replaced ? inserted : value());
+            replaceText(replaced ? inserted : value());
             return;
         }
         if (match == EMatch::No) {
@@ -62,21 +74,27 @@ void ReplacePlaceholderWith(std::string& text, const std::string& upperPlacehold
         }
         if (!replaced) {
             inserted = value();
-            result.reserve(text.size() + inserted.size());
+            result.reserve(std::min(text.size() + inserted.size(), maxBytes));
             replaced = true;
         }
+        if (result.size() + (pos - copiedUpTo) + inserted.size() > maxBytes)
+            TooLarge(maxBytes);
         result.append(text, copiedUpTo, pos - copiedUpTo).append(inserted);
         copiedUpTo = pos + upperPlaceholder.size();
         pos = text.find('#', copiedUpTo);
     }
     if (replaced) {
+        if (result.size() + (text.size() - copiedUpTo) > maxBytes)
+            TooLarge(maxBytes);
         result.append(text, copiedUpTo, std::string::npos);
         text.swap(result);
     }
 }
 
-void ReplacePlaceholder(std::string& text, const std::string& upperPlaceholder, const std::string& value) {
-    ReplacePlaceholderWith(text, upperPlaceholder, [&value] { return value; });
+void ReplacePlaceholder(std::string& text, std::string_view upperPlaceholder, const std::string& value,
+                        size_t maxBytes) {
+    ReplacePlaceholderWith(
+        text, upperPlaceholder, [&value] { return value; }, maxBytes);
 }
 
 // "##" becomes "#", left to right without overlap.
@@ -99,11 +117,60 @@ bool HasLineBreak(const std::vector<std::string>& lines) {
     return false;
 }
 
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Many times a page's size; the floor lets a short page name a long tag.
+constexpr size_t kExpansionFactor = 64;
+constexpr size_t kMinExpansionLimit = size_t(16) << 20;
+constexpr int kSubstitutionPasses = 3;
+
+// In UTC: asked twice for every pass over a page, and local time costs a time zone lookup.
+QDateTime SystemNow() {
+    return QDateTime::currentDateTimeUtc();
+}
+
 } // namespace
 
-void ReplaceTags(std::vector<std::string>& Lines, const std::string& projectFile,
-                 const std::string& configFile) {
-    if (Lines.empty() || projectFile.empty())
+const TBuiltInToken BuiltInTokens[13] = {
+    {"#PROJNAME#", 0, [](const TProjectTagValues& p, const TTagClock&) { return p.Name; }},
+    {"#PROJAUTHOR#", 1, [](const TProjectTagValues& p, const TTagClock&) { return p.Author; }},
+    {"#PROJEMAIL#", 2, [](const TProjectTagValues& p, const TTagClock&) { return p.Email; }},
+    {"#PROJCREATED#", 4, [](const TProjectTagValues& p, const TTagClock&) { return p.Created; }},
+    {"#PROJMODIFIED#", 5, [](const TProjectTagValues& p, const TTagClock&) { return p.Modified; }},
+    {"#PROJTAGLINE#", 6, [](const TProjectTagValues& p, const TTagClock&) { return p.TagLine; }},
+    {"#PROJPUBLISHDATE#", 7,
+     [](const TProjectTagValues&, const TTagClock& clock) {
+         return ShortDateText(clock().toLocalTime().date());
+     }},
+    {"#PROJPUBLISHTIME#", 8,
+     [](const TProjectTagValues&, const TTagClock& clock) {
+         return LongTimeText(clock().toLocalTime().time());
+     }},
+    {"#PROJLASTPUBLISHEDTIME#", 9,
+     [](const TProjectTagValues& p, const TTagClock&) { return p.LastPublishedTime; }},
+    {"#PROJLASTPUBLISHEDDATE#", 10,
+     [](const TProjectTagValues& p, const TTagClock&) { return p.LastPublishedDate; }},
+    {"#PROJLASTPUBLISHEDBY#", 11,
+     [](const TProjectTagValues& p, const TTagClock&) { return p.LastPublishedBy; }},
+    {"#PROJPUBLISHEDCOUNT#", 12,
+     [](const TProjectTagValues& p, const TTagClock&) { return std::to_string(p.LastPublishedCount); }},
+    {"#PROJDESC#", 3, [](const TProjectTagValues& p, const TTagClock&) { return p.Description; }},
+};
+
+size_t TagExpansionLimit(size_t textBytes) {
+    return textBytes > kMinExpansionLimit / kExpansionFactor ? textBytes * kExpansionFactor
+                                                             : kMinExpansionLimit;
+}
+
+TTagContext::TTagContext(std::string projectFile, std::string configFile, TTagClock clock)
+    : FProjectFile(std::move(projectFile)), FConfigFile(std::move(configFile)),
+      FClock(clock ? std::move(clock) : TTagClock(&SystemNow)), FProject(&ParseProjectTags, FClock),
+      FGlobal(&ParseGlobalTags, FClock) {}
+
+void TTagContext::ReplaceTags(std::vector<std::string>& Lines, size_t maxTextBytes) {
+    if (Lines.empty() || FProjectFile.empty())
         return;
     std::string text = JoinLinesCrLf(Lines);
     if (text.find('#') == std::string::npos) {
@@ -113,37 +180,70 @@ void ReplaceTags(std::vector<std::string>& Lines, const std::string& projectFile
         return;
     }
 
-    const auto project = TTagSourceCache::Instance().ProjectTags(projectFile);
-    ReplacePlaceholder(text, "#PROJNAME#", project->Name);
-    ReplacePlaceholder(text, "#PROJAUTHOR#", project->Author);
-    ReplacePlaceholder(text, "#PROJEMAIL#", project->Email);
-    ReplacePlaceholder(text, "#PROJCREATED#", project->Created);
-    ReplacePlaceholder(text, "#PROJMODIFIED#", project->Modified);
-    ReplacePlaceholder(text, "#PROJTAGLINE#", project->TagLine);
-    ReplacePlaceholderWith(text, "#PROJPUBLISHDATE#", [] { return ShortDateText(); });
-    ReplacePlaceholderWith(text, "#PROJPUBLISHTIME#", [] { return LongTimeText(); });
-    ReplacePlaceholder(text, "#PROJLASTPUBLISHEDTIME#", project->LastPublishedTime);
-    ReplacePlaceholder(text, "#PROJLASTPUBLISHEDDATE#", project->LastPublishedDate);
-    ReplacePlaceholder(text, "#PROJLASTPUBLISHEDBY#", project->LastPublishedBy);
-    ReplacePlaceholder(text, "#PROJPUBLISHEDCOUNT#", std::to_string(project->LastPublishedCount));
-    ReplacePlaceholder(text, "#PROJDESC#", project->Description);
+    const auto project = FProject.Get(FProjectFile);
+    for (const TBuiltInToken& token : BuiltInTokens)
+        ReplacePlaceholderWith(
+            text, token.Placeholder, [&] { return token.Value(*project, FClock); }, maxTextBytes);
     for (const TTagDefinition& tag : project->Tags)
-        ReplacePlaceholder(text, Placeholder(tag.Name), tag.Text);
-
-    const auto global = TTagSourceCache::Instance().GlobalTags(configFile);
-    for (const TTagDefinition& tag : *global)
-        ReplacePlaceholder(text, Placeholder(tag.Name), tag.Text);
+        ReplacePlaceholder(text, Placeholder(tag.Name), tag.Text, maxTextBytes);
+    for (const TTagDefinition& tag : *FGlobal.Get(FConfigFile))
+        ReplacePlaceholder(text, Placeholder(tag.Name), tag.Text, maxTextBytes);
 
     ReduceDoubleHashes(text);
     Lines = SplitLines(text);
 }
 
-std::vector<std::string> TokenList(const std::string& projectFile, const std::string& configFile) {
-    std::vector<std::string> list(std::begin(BuiltInTokens), std::end(BuiltInTokens));
-    if (!projectFile.empty())
-        for (const TTagDefinition& tag : TTagSourceCache::Instance().ProjectTags(projectFile)->Tags)
-            list.push_back(Placeholder(tag.Name));
-    for (const TTagDefinition& tag : *TTagSourceCache::Instance().GlobalTags(configFile))
-        list.push_back(Placeholder(tag.Name));
+void TTagContext::SubstituteTags(std::vector<std::string>& Lines) {
+    size_t textBytes = 0;
+    for (const std::string& line : Lines)
+        textBytes += line.size() + 2;
+    const size_t limit = TagExpansionLimit(textBytes);
+    for (int pass = 0; pass < kSubstitutionPasses; ++pass)
+        ReplaceTags(Lines, limit);
+}
+
+std::vector<std::string> TTagContext::TagPlaceholders() {
+    std::vector<std::string> placeholders;
+    if (!FProjectFile.empty())
+        for (const TTagDefinition& tag : FProject.Get(FProjectFile)->Tags)
+            placeholders.push_back(Placeholder(tag.Name));
+    for (const TTagDefinition& tag : *FGlobal.Get(FConfigFile))
+        placeholders.push_back(Placeholder(tag.Name));
+    return placeholders;
+}
+
+std::vector<std::string> TTagContext::TokenList() {
+    std::vector<std::string> list(std::size(BuiltInTokens));
+    for (const TBuiltInToken& token : BuiltInTokens)
+        list[static_cast<size_t>(token.ListPosition)] = token.Placeholder;
+    for (std::string& placeholder : TagPlaceholders())
+        list.push_back(std::move(placeholder));
     return list;
+}
+
+std::vector<std::string> TTagContext::UnknownPlaceholders(const std::vector<std::string>& lines) {
+    std::unordered_set<std::string> known;
+    for (const TBuiltInToken& token : BuiltInTokens)
+        known.insert(token.Placeholder);
+    for (std::string& placeholder : TagPlaceholders())
+        known.insert(std::move(placeholder));
+
+    std::vector<std::string> unknown;
+    std::unordered_set<std::string> reported;
+    for (const std::string& line : lines) {
+        size_t pos = line.find('#');
+        while (pos != std::string::npos) {
+            size_t end = pos + 1;
+            while (end < line.size() && IsNameChar(line[end]))
+                ++end;
+            if (end < line.size() && line[end] == '#' && end > pos + 1) {
+                std::string found = line.substr(pos, end - pos + 1);
+                const std::string upper = AsciiUpperCase(found);
+                if (!known.contains(upper) && reported.insert(upper).second)
+                    unknown.push_back(std::move(found));
+            }
+            pos = line.find('#', end);
+        }
+    }
+    return unknown;
 }

@@ -1,11 +1,60 @@
 #pragma once
 
+#include "publish/core/uTagSources.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-// One pass over Lines: built-in tokens and project tags from projectFile, global tags from configFile.
-// An empty projectFile means no project is open: Lines stays as it is.
-void ReplaceTags(std::vector<std::string>& Lines, const std::string& projectFile,
-                 const std::string& configFile);
-// The placeholders offered for insertion, in order, duplicates kept.
-std::vector<std::string> TokenList(const std::string& projectFile, const std::string& configFile);
+/// A built-in project token: its placeholder, where the token list offers it, and its value.
+struct TBuiltInToken {
+    const char* Placeholder;
+    int ListPosition;
+    std::string (*Value)(const TProjectTagValues& project, const TTagClock& clock);
+};
+
+/// The thirteen built-in project tokens in the order substitution applies them.
+extern const TBuiltInToken BuiltInTokens[13];
+
+/// A page whose text grew beyond its limit while its tags were replaced.
+class ETagExpansionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// How far the tags may grow a text of textBytes bytes: many times its size, and at least
+/// enough for a short page that names a long tag.
+[[nodiscard]] size_t TagExpansionLimit(size_t textBytes);
+
+/// The tags of one project and one settings file: the built-in tokens, the project tags and
+/// the global tags. The files are read through a parse kept while they are unchanged; clock
+/// gives the publish date and time and tells how old a file's last change is. One object
+/// serves one thread.
+class TTagContext {
+public:
+    /// An empty projectFile means no project is open: texts stay as they are.
+    TTagContext(std::string projectFile, std::string configFile, TTagClock clock = {});
+
+    /// One pass over Lines: built-in tokens, project tags, global tags, then "##" to "#".
+    /// Throws ETagExpansionError (Lines unchanged) when the text grows beyond maxTextBytes.
+    void ReplaceTags(std::vector<std::string>& Lines, size_t maxTextBytes = SIZE_MAX);
+    /// The three passes that publishing and the preview make, the text bounded by
+    /// TagExpansionLimit of its size before the first.
+    void SubstituteTags(std::vector<std::string>& Lines);
+    /// The placeholders offered for insertion, in order, duplicates kept.
+    [[nodiscard]] std::vector<std::string> TokenList();
+    /// The placeholders left in lines ('#', letters, digits or underscores, '#') that name no
+    /// built-in token, project tag or global tag; each once, in order of appearance.
+    [[nodiscard]] std::vector<std::string> UnknownPlaceholders(const std::vector<std::string>& lines);
+
+private:
+    [[nodiscard]] std::vector<std::string> TagPlaceholders();
+
+    std::string FProjectFile;
+    std::string FConfigFile;
+    TTagClock FClock;
+    TParsedFile<TProjectTagValues> FProject;
+    TParsedFile<TGlobalTags> FGlobal;
+};
