@@ -18,6 +18,8 @@ public:
     [[nodiscard]] virtual const TProfileRecord& Profile() const = 0;
     /// True while the project's log switch is on.
     [[nodiscard]] virtual bool LogEnabled() const = 0;
+    /// Turns the project's log switch on or off (the properties dialog's "Log Publishing").
+    virtual void SetLogEnabled(bool enabled) { Q_UNUSED(enabled); }
     /// Appends the date, the time, " - " and text to the log panel while LogEnabled.
     virtual void AddLogLine(const QString& text) = 0;
     /// Remembers a preview file written beside a document, for the window to delete later.

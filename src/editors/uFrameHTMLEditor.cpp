@@ -1,9 +1,14 @@
 #include "editors/uFrameHTMLEditor.h"
 
+#include "editors/uCustTags.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uHTMLPreview.h"
 #include "editors/uSourceEditor.h"
+#include "project/core/uWorkspace.h"
+#include "project/uDLGProperties.h"
+#include "publish/uDLGBrioTags.h"
+#include "storage/uQtStrings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -163,6 +168,15 @@ QToolButton* TframeHTMLEditor::AddMarkupButton(QToolBar* toolBar, const char* na
     return button;
 }
 
+QToolButton* TframeHTMLEditor::AddToolButton(QToolBar* toolBar, const char* name, const QString& hint,
+                                             const char* icon, void (TframeHTMLEditor::*handler)()) {
+    QAction* action = toolBar->addAction(QIcon::fromTheme(QLatin1String(icon)), hint);
+    connect(action, &QAction::triggered, this, handler);
+    auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+    button->setObjectName(QLatin1String(name));
+    return button;
+}
+
 QComboBox* TframeHTMLEditor::NewParagraphList(const char* name, std::span<const TParagraphStyle> styles) {
     auto* list = new QComboBox(this);
     list->setObjectName(QLatin1String(name));
@@ -228,10 +242,27 @@ void TframeHTMLEditor::CreateToolBars() {
     tbPostEditor2 = NewToolBar("tbPostEditor2", tsTBInsertions);
     ToolButton28 =
         AddMarkupButton(tbPostEditor2, "ToolButton28", QStringLiteral("Table"), "insert-table", Table);
+    tbPostEditor2->addSeparator();
+    cboCustomTags = new TDropDownComboBox(this);
+    cboCustomTags->setObjectName(QStringLiteral("cboCustomTags"));
+    cboCustomTags->setFixedWidth(kParagraphListWidth);
+    cboCustomTags->setToolTip(QStringLiteral("Wrap the selection in a custom tag"));
+    tbPostEditor2->addWidget(cboCustomTags);
+    connect(cboCustomTags, &TDropDownComboBox::DropDown, this, &TframeHTMLEditor::cboCustomTagsDropDown);
+    connect(cboCustomTags, &QComboBox::activated, this, &TframeHTMLEditor::cboCustomTagsChange);
+    tbPostEditor2->addSeparator();
+    ToolButton36 = AddToolButton(tbPostEditor2, "ToolButton36", QStringLiteral("Custom tags"),
+                                 "document-edit", &TframeHTMLEditor::ToolButton36Click);
 
     ToolBar1 = NewToolBar("ToolBar1", TabSheet1);
     cboBrioTag->setFixedWidth(kParagraphListWidth);
     ToolBar1->addWidget(cboBrioTag);
+    btnProperties = AddToolButton(ToolBar1, "btnProperties", QStringLiteral("Project properties"),
+                                  "document-properties", &TframeHTMLEditor::btnPropertiesClick);
+    ToolBar1->addSeparator();
+    btnGlobalTagEditor =
+        AddToolButton(ToolBar1, "btnGlobalTagEditor", QStringLiteral("Global BrioTag Editor"), "tag",
+                      &TframeHTMLEditor::btnGlobalTagEditorClick);
 
     connect(cboPara, &QComboBox::currentIndexChanged, this, &TframeHTMLEditor::cboParaChange);
     connect(cboParaAdvanced, &QComboBox::currentIndexChanged, this, &TframeHTMLEditor::cboParaAdvancedChange);
@@ -295,4 +326,34 @@ bool TframeHTMLEditor::SaveFile(const QString& fileName) {
     FHost.AddLogLine(fileName + QStringLiteral(" - File Saved."));
     ShowEditorPage();
     return true;
+}
+
+void TframeHTMLEditor::cboCustomTagsDropDown() {
+    cboCustomTags->clear();
+    for (const std::string& name : SortedCustomTagNames(FHost.Profile().CustTagsFile))
+        cboCustomTags->addItem(Q(name));
+}
+
+void TframeHTMLEditor::cboCustomTagsChange(int index) {
+    if (index < 0)
+        return;
+    const auto [before, after] =
+        CustomTagTexts(FHost.Profile().CustTagsFile, cboCustomTags->itemText(index).toStdString());
+    synEdit->ReplaceSelection(Q(before) + synEdit->selectedText() + Q(after));
+}
+
+void TframeHTMLEditor::ToolButton36Click() {
+    TfrmDLGCustomTags dialog(FHost.Profile().CustTagsFile, this);
+    dialog.exec();
+}
+
+void TframeHTMLEditor::btnPropertiesClick() {
+    constexpr int kBrioTagsPage = 2;
+    if (const std::optional<bool> logEnabled =
+            ExecuteProjectProperties(FHost.ProjectFile(), {FileName().toStdString(), kBrioTagsPage}, this))
+        FHost.SetLogEnabled(*logEnabled);
+}
+
+void TframeHTMLEditor::btnGlobalTagEditorClick() {
+    ExecuteGlobalTagEditor(FHost.Profile().ConfigFile, this);
 }

@@ -13,6 +13,7 @@ class QToolBar;
 class QToolButton;
 class QsciLexerHTML;
 class THTMLPreview;
+class TDropDownComboBox;
 
 /// The editor of HTML pages and every other text file: coloured source with embedded
 /// CSS, JavaScript and PHP, and four tool-bar pages that put markup around the selection.
@@ -39,6 +40,16 @@ public:
     void pcEditorChange(int index);
     /// Browse (F5): the rendered page in the system's web browser.
     void actFileBrowseExecute();
+
+    // Custom tags and the tag dialogs.
+    /// Fills cboCustomTags with the custom tag names, alphabetically, read afresh.
+    void cboCustomTagsDropDown();
+    /// Wraps the selection in the custom tag of entry index, as one undo step.
+    void cboCustomTagsChange(int index);
+    void ToolButton36Click();
+    /// The project properties, opened on the BrioTags page.
+    void btnPropertiesClick();
+    void btnGlobalTagEditorClick();
 
     // Tool-bar pages.
     QFrame* Panel1;
@@ -85,6 +96,10 @@ public:
     QToolButton* ToolButton13;
     QToolButton* ToolButton26;
     QToolButton* ToolButton28;
+    TDropDownComboBox* cboCustomTags;
+    QToolButton* ToolButton36;
+    QToolButton* btnProperties;
+    QToolButton* btnGlobalTagEditor;
     /// The window's Close File command; nullptr while the window offers none.
     QToolButton* btnClose = nullptr;
 
@@ -95,6 +110,8 @@ private:
                        const char* icon, const TMarkup& markup);
     QToolButton* AddMarkupButton(QToolBar* toolBar, const char* name, const QString& hint, const char* icon,
                                  const TMarkup& markup);
+    QToolButton* AddToolButton(QToolBar* toolBar, const char* name, const QString& hint, const char* icon,
+                               void (TframeHTMLEditor::*handler)());
     QComboBox* NewParagraphList(const char* name, std::span<const TParagraphStyle> styles);
     void ShowEditorPage();
 };

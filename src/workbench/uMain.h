@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editors/uEditorHost.h"
-#include "workbench/uDocumentTabs.h"
 #include "project/core/uWorkspace.h"
+#include "workbench/uDocumentTabs.h"
 
 #include <QMainWindow>
 #include <optional>
@@ -43,6 +43,7 @@ public:
     [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
     [[nodiscard]] bool LogEnabled() const override { return FLogEnabled; }
     void AddLogLine(const QString& text) override;
+    void SetLogEnabled(bool enabled) override;
     [[nodiscard]] QAction* Command(const QString& name) const override;
     void RegisterTempFile(const std::string& path) override { FTempFiles.RegisterTempFile(path); }
 
@@ -76,6 +77,9 @@ public:
 
     // Commands.
     void actFileNewExecute();
+    void actProjNewExecute();
+    void actProjPropExecute();
+    void actToolsBrioTagsExecute();
     void actProjOpenExecute();
     void actProjSaveExecute();
     void actProjCloseExecute();

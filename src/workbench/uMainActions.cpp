@@ -20,6 +20,9 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
              "application-exit");
     actFileClose = Make("actFileClose", "Close File", "Ctrl+F4", "[CTRL+F4] - Closes the current editor tab",
                         "document-close");
+    actProjNew = Make("actProjNew", "New Project", "Shift+Ctrl+N",
+                      "[SHIFT+CTRL+N] - Create's a new project file using a wizard.",
+                      "project-development-new-template");
     actProjOpen =
         Make("actProjOpen", "Open", "Shift+Ctrl+O",
              "[SHIFT+CTRL+O] - Open's a previously created project from the computer", "project-open");
@@ -27,6 +30,9 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
                        "document-save-all");
     actProjClose = Make("actProjClose", "Close", "Shift+Ctrl+F4",
                         "[SHIFT+CTRL+F4] - Closes currently open project", "project-development-close");
+    actProjProp = Make("actProjProp", "Properties", "F11",
+                       "[F11] - Displays properties dialog where several options and settings can be set.",
+                       "document-properties");
     actProjNewSource = Make("actProjNewSource", "New Source File", "Ctrl+F5",
                             "[CTRL+F5] - Creates blank HTML File in new tab", "text-html");
     actHelpContents = Make("actHelpContents", "Contents", "F1",
@@ -34,6 +40,8 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actFileSettings = Make("actFileSettings", "Settings", "F10",
                            "[F10] - Displays the application settings dialog", "configure");
     actFileSettings->setVisible(false);
+    actToolsBrioTags = Make("actToolsBrioTags", "Brio Tags", "Ctrl+F6",
+                            "[CTRL+F6] - Displays the Global BrioTag Editor", "tag");
     actFileSaveAll = Make("actFileSaveAll", "Save All", "Ctrl+Alt+S",
                           "[CTRL+ALT+S] - Saves all currently open editable files", "document-save-all");
     // Shift+Ctrl+F4 belongs to Close (project) too; Qt fires no shortcut that two actions

@@ -19,12 +19,15 @@ public:
     QAction* actFileSaveAs;
     QAction* actFileExit;
     QAction* actFileClose;
+    QAction* actProjNew;
     QAction* actProjOpen;
     QAction* actProjSave;
     QAction* actProjClose;
+    QAction* actProjProp;
     QAction* actProjNewSource;
     QAction* actHelpContents;
     QAction* actFileSettings; // reserved: hidden and without a handler
+    QAction* actToolsBrioTags;
     QAction* actFileSaveAll;
     QAction* actFileCloseAll;
     QAction* actProjNewScriptFile;

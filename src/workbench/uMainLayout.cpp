@@ -64,12 +64,14 @@ QWidget* TfrmMain::CreateIntroPage() {
     };
     TIntroPanel* home = addPanel(QStringLiteral("Go Home    "), QStringLiteral("go-home"));
     columnLayout->addSpacing(48);
+    TIntroPanel* newFile = addPanel(QStringLiteral("New File     "), QStringLiteral("document-new"));
     TIntroPanel* open = addPanel(QStringLiteral("Open File     "), QStringLiteral("document-open"));
     TIntroPanel* recent =
         addPanel(QStringLiteral("Recent Files     "), QStringLiteral("document-open-recent"));
     columnLayout->addStretch(1);
     TIntroPanel* exit = addPanel(QStringLiteral("Exit Quorvel  "), QStringLiteral("application-exit"));
     connect(home, &TIntroPanel::Clicked, this, [this] { nbMain->setCurrentWidget(pgMain); });
+    connect(newFile, &TIntroPanel::Clicked, Actions->actProjNew, &QAction::trigger);
     connect(open, &TIntroPanel::Clicked, Actions->actProjOpen, &QAction::trigger);
     connect(recent, &TIntroPanel::Clicked, this, [this](const QPoint& at) { popMRU->popup(at); });
     connect(exit, &TIntroPanel::Clicked, this, &QWidget::close);
@@ -151,6 +153,8 @@ void TfrmMain::CreateMenus() {
 
     popNewMenu = new QMenu(this);
     popNewMenu->setObjectName(QStringLiteral("popNewMenu"));
+    popNewMenu->addAction(Actions->actProjNew);
+    popNewMenu->addSeparator();
     popNewMenu->addAction(Actions->actProjNewSource);
 
     popNewFileMenu = new QMenu(this);
@@ -172,8 +176,10 @@ void TfrmMain::CreateRibbon() {
     pane->AddLargeButton(a.actFileExit);
     pane->AddLargeButton(a.actFileSettings);
     pane = tbMain->AddPane(main, QStringLiteral("Project"));
+    pane->AddLargeButton(a.actProjNew);
     pane->AddLargeButton(a.actProjOpen, popMRU);
     pane->AddLargeButton(a.actProjSave);
+    pane->AddLargeButton(a.actProjProp);
     pane->AddLargeButton(a.actProjPublish);
     pane = tbMain->AddPane(main, QStringLiteral("File"));
     pane->AddLargeButton(a.actFileNew);
@@ -191,13 +197,18 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditPaste);
     pane->AddSmallButton(a.actEditFind);
     pane->AddSmallButton(a.actEditReplace);
+    pane = tbMain->AddPane(main, QStringLiteral("Tools"));
+    pane->AddLargeButton(a.actToolsBrioTags);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
     pane->AddLargeButton(a.actHelpContents);
 
     QWidget* project = tbMain->AddTab(QStringLiteral("Project"));
     pane = tbMain->AddPane(project, QStringLiteral("Project Files"));
+    pane->AddLargeButton(a.actProjNew);
     pane->AddLargeButton(a.actProjOpen, popMRU);
     pane->AddLargeButton(a.actProjSave);
+    pane = tbMain->AddPane(project, QStringLiteral("Settings"));
+    pane->AddLargeButton(a.actProjProp);
     pane = tbMain->AddPane(project, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actProjRemoveDuplicates);
     pane->AddLargeButton(a.actProjRemoveMissing);
@@ -212,6 +223,7 @@ void TfrmMain::CreateRibbon() {
 
     QWidget* tools = tbMain->AddTab(QStringLiteral("Tools"));
     pane = tbMain->AddPane(tools, QStringLiteral("Tools"));
+    pane->AddLargeButton(a.actToolsBrioTags);
     pane->AddLargeButton(a.actToolsClearLog);
     tbMain->Finish();
 }
@@ -262,6 +274,9 @@ void TfrmMain::ConnectCommands() {
     connect(a.actEditPaste, &QAction::triggered, pcMDI, &TDocumentTabs::actEditPasteExecute);
     connect(a.actEditFind, &QAction::triggered, pcMDI, &TDocumentTabs::actEditFindExecute);
     connect(a.actEditReplace, &QAction::triggered, pcMDI, &TDocumentTabs::actEditReplaceExecute);
+    connect(a.actProjNew, &QAction::triggered, this, &TfrmMain::actProjNewExecute);
+    connect(a.actProjProp, &QAction::triggered, this, &TfrmMain::actProjPropExecute);
+    connect(a.actToolsBrioTags, &QAction::triggered, this, &TfrmMain::actToolsBrioTagsExecute);
     connect(a.actProjOpen, &QAction::triggered, this, &TfrmMain::actProjOpenExecute);
     connect(a.actProjSave, &QAction::triggered, this, &TfrmMain::actProjSaveExecute);
     connect(a.actProjClose, &QAction::triggered, this, &TfrmMain::actProjCloseExecute);

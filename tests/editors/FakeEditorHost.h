@@ -17,7 +17,9 @@ public:
 
     [[nodiscard]] std::string ProjectFile() const override { return Project; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return ProfileRecord; }
-    [[nodiscard]] bool LogEnabled() const override { return true; }
+    bool Log = true;
+    [[nodiscard]] bool LogEnabled() const override { return Log; }
+    void SetLogEnabled(bool enabled) override { Log = enabled; }
     void AddLogLine(const QString& text) override { LogLines << text; }
     [[nodiscard]] QAction* Command(const QString& name) const override { return Commands.value(name); }
 };

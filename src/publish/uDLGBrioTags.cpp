@@ -1,0 +1,51 @@
+#include "publish/uDLGBrioTags.h"
+
+#include "platform/uPlatform.h"
+#include "project/uTagEditor.h"
+#include "publish/core/uTagSources.h"
+#include "storage/uBigIni.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmDLGBrioTags::TfrmDLGBrioTags(std::string configFile, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmDLGBrioTags"));
+    setWindowTitle(QStringLiteral("Global BrioTag Editor"));
+
+    Label3 = new QLabel(QStringLiteral("BrioTags"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QFont font = Label3->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    Label3->setFont(font);
+    Label6 = new QLabel(QStringLiteral("Warning: Works directly with config file!"), this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setStyleSheet(QStringLiteral("color: red;"));
+    Tags = new TTagEditor(
+        {configFile, SettingsKeys::GlobalBrioTagsSection, SettingsKeys::GlobalDefineSuffix, true}, this);
+    ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
+    connect(ButtonPanel1, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label3);
+    layout->addWidget(Label6);
+    layout->addWidget(Tags, 1);
+    layout->addWidget(ButtonPanel1);
+    setFixedSize(620, 420);
+
+    // FormCreate: the names, none selected.
+    try {
+        TBigIniFile ini(configFile);
+        Tags->ReadNames(ini);
+    } catch (const EFileError& error) {
+        Platform().ShowMessage(QString::fromUtf8(error.what()));
+    }
+}
+
+void ExecuteGlobalTagEditor(const std::string& configFile, QWidget* parent) {
+    TfrmDLGBrioTags dialog(configFile, parent);
+    dialog.exec();
+}
