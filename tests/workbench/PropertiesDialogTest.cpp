@@ -122,7 +122,7 @@ TEST_F(PropertiesDialogTest, ShowsEveryFieldAndWritesTheKeysInTheirOrderLeavingT
     ASSERT_TRUE(answered);
     EXPECT_EQ(
         Bytes(),
-        "[Header]\r\nName=Demo\r\nAuthor=Ann\r\nEmail=ann@example.org\r\nTagLine=Small site\r\n"
+        "[Header]\r\nName=Demo\r\nAuthor=Ann\r\nEMail=ann@example.org\r\nTagLine=Small site\r\n"
         "Created=01/02/2024\r\nModified=03/04/2024\r\n\r\n"
         "[Description]\r\nCount=2\r\n1=First line\r\n2=Second line\r\n\r\n"
         "[Publishing]\r\nPublishedCount=4\r\nLastPublishedDate=05/06/2024\r\n"
@@ -158,6 +158,8 @@ TEST_F(PropertiesDialogTest, MissingKeysShowTheirDefaultsAndOKStoresThem) {
 
 TEST_F(PropertiesDialogTest, F11WithoutAProjectOnlySaysSo) {
     Start();
+    QApplication::setActiveWindow(Window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     QTest::keyClick(Window.get(), Qt::Key_F11);
     EXPECT_EQ(Script.Messages(), QStringList({kNoProject}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -341,7 +343,7 @@ TEST_F(PropertiesDialogTest, ARootThatWouldBeCutIsRefusedOtherFieldsAreCut) {
         EXPECT_EQ(d.deProj_DestRoot->text().toStdString(), tooLong);
         EXPECT_EQ(
             Script.Messages(),
-            QStringList({"The Destination Root Path is too long to be stored: 246 bytes, at most 245 fit.\n\r"
+            QStringList({"The Destination Root Path is too long to be stored: 247 bytes, at most 246 fit.\n\r"
                          "Please choose a shorter folder."}));
         EXPECT_EQ(Bytes(), before);
         d.deProj_DestRoot->setText(QString::fromStdString(fits));

@@ -46,7 +46,11 @@ protected:
     std::string Config() const { return ProfileRecord.ConfigFile; }
     std::string CustTags() const { return ProfileRecord.CustTagsFile; }
 
+    /// Ctrl+F6 in the active window, then answer on the dialog's tags, then Close.
     bool GlobalTags(const std::function<void(TTagEditor&)>& answer) {
+        QApplication::setActiveWindow(Window.get());
+        if (!QTest::qWaitForWindowActive(Window.get()))
+            return false;
         return AnswerModal<TfrmDLGBrioTags>(
             [this] { QTest::keyClick(Window.get(), Qt::Key_F6, Qt::ControlModifier); },
             [&](TfrmDLGBrioTags& d) {

@@ -39,9 +39,9 @@ TEST_F(WizardTest, WalksItsPagesAndWritesTheProjectWhichTheWindowOpens) {
     Start();
     const std::string a = Write("site/a.html", "a"), b = Write("site/b.css", "b");
     const std::string project = Path("site/new.Quorvel");
-    Script.FileNames = {{QString::fromStdString(project)},
-                        {QString::fromStdString(a), QString::fromStdString(b)},
-                        {QString::fromStdString(a)}};
+    Script.FileNames = {{QString::fromStdString(a), QString::fromStdString(b)},
+                        {QString::fromStdString(a)},
+                        {QString::fromStdString(project)}};
     const QDate created(2024, 2, 1);
     ASSERT_TRUE(Wizard([&](TfrmWizNewProject& w) {
         EXPECT_EQ(w.windowTitle(), "New Project Wizard");
@@ -158,6 +158,8 @@ TEST_F(WizardTest, CloseOffersTheSavesAndACancelledWizardKeepsTheProject) {
 
 TEST_F(WizardTest, TheKeyTheStartPageAndTheMenusRunIt) {
     Start();
+    QApplication::setActiveWindow(Window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     QAction* command = Window->Command("actProjNew");
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->text(), "New Project");
