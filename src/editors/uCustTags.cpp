@@ -3,6 +3,7 @@
 #include "editors/core/uLineBreaks.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uPlatform.h"
+#include "project/uDialogParts.h"
 #include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
@@ -10,7 +11,6 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolBar>
@@ -71,15 +71,6 @@ void SetLines(TSourceEditor* editor, const std::vector<std::string>& lines) {
     editor->LoadDocument(JoinLines(lines, "\r\n"));
 }
 
-// A file error is reported and the dialog carries on.
-template <class TStep> void ReportingFileErrors(TStep step) {
-    try {
-        step();
-    } catch (const EFileError& error) {
-        Platform().ShowMessage(QString::fromUtf8(error.what()));
-    }
-}
-
 } // namespace
 
 std::vector<std::string> SortedCustomTagNames(const std::string& custTagsFile) {
@@ -104,16 +95,10 @@ TfrmDLGCustomTags::TfrmDLGCustomTags(const std::string& custTagsFile, QWidget* p
 
     auto* toolBar = new QToolBar(this);
     toolBar->setIconSize(QSize(22, 22));
-    QAction* add =
-        toolBar->addAction(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("Add a custom tag"));
-    QAction* remove = toolBar->addAction(QIcon::fromTheme(QStringLiteral("list-remove")),
-                                         QStringLiteral("Delete the selected custom tag"));
-    ToolButton1 = qobject_cast<QToolButton*>(toolBar->widgetForAction(add));
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton2 = qobject_cast<QToolButton*>(toolBar->widgetForAction(remove));
-    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
-    connect(add, &QAction::triggered, this, &TfrmDLGCustomTags::ToolButton1Click);
-    connect(remove, &QAction::triggered, this, &TfrmDLGCustomTags::ToolButton2Click);
+    ToolButton1 = AddToolBarButton(toolBar, "ToolButton1", QStringLiteral("Add a custom tag"), "list-add",
+                                   [this] { ToolButton1Click(); });
+    ToolButton2 = AddToolBarButton(toolBar, "ToolButton2", QStringLiteral("Delete the selected custom tag"),
+                                   "list-remove", [this] { ToolButton2Click(); });
 
     lbTags = new QListWidget(this);
     lbTags->setObjectName(QStringLiteral("lbTags"));
@@ -220,12 +205,10 @@ void TfrmDLGCustomTags::ToolButton2Click() {
 
 void TfrmDLGCustomTags::OKButtonClick() {
     if (!FCurrentTag.empty()) {
-        bool written = false;
-        ReportingFileErrors([&] {
+        const bool written = ReportingFileErrors([&] {
             TagStore->WriteList(BeforeSection(FCurrentTag), LinesOf(synBefore));
             TagStore->WriteList(AfterSection(FCurrentTag), LinesOf(synAfter));
             TagStore->UpdateFile();
-            written = true;
         });
         if (!written)
             return; // the texts stay in the editors for another try

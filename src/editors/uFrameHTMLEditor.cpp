@@ -7,6 +7,7 @@
 #include "editors/uSourceEditor.h"
 #include "project/core/uWorkspace.h"
 #include "project/uDLGProperties.h"
+#include "project/uDialogParts.h"
 #include "publish/uDLGBrioTags.h"
 #include "storage/uQtStrings.h"
 
@@ -168,15 +169,6 @@ QToolButton* TframeHTMLEditor::AddMarkupButton(QToolBar* toolBar, const char* na
     return button;
 }
 
-QToolButton* TframeHTMLEditor::AddToolButton(QToolBar* toolBar, const char* name, const QString& hint,
-                                             const char* icon, void (TframeHTMLEditor::*handler)()) {
-    QAction* action = toolBar->addAction(QIcon::fromTheme(QLatin1String(icon)), hint);
-    connect(action, &QAction::triggered, this, handler);
-    auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
-    button->setObjectName(QLatin1String(name));
-    return button;
-}
-
 QComboBox* TframeHTMLEditor::NewParagraphList(const char* name, std::span<const TParagraphStyle> styles) {
     auto* list = new QComboBox(this);
     list->setObjectName(QLatin1String(name));
@@ -251,18 +243,18 @@ void TframeHTMLEditor::CreateToolBars() {
     connect(cboCustomTags, &TDropDownComboBox::DropDown, this, &TframeHTMLEditor::cboCustomTagsDropDown);
     connect(cboCustomTags, &QComboBox::activated, this, &TframeHTMLEditor::cboCustomTagsChange);
     tbPostEditor2->addSeparator();
-    ToolButton36 = AddToolButton(tbPostEditor2, "ToolButton36", QStringLiteral("Custom tags"),
-                                 "document-edit", &TframeHTMLEditor::ToolButton36Click);
+    ToolButton36 = AddToolBarButton(tbPostEditor2, "ToolButton36", QStringLiteral("Custom tags"),
+                                    "document-edit", [this] { ToolButton36Click(); });
 
     ToolBar1 = NewToolBar("ToolBar1", TabSheet1);
     cboBrioTag->setFixedWidth(kParagraphListWidth);
     ToolBar1->addWidget(cboBrioTag);
-    btnProperties = AddToolButton(ToolBar1, "btnProperties", QStringLiteral("Project properties"),
-                                  "document-properties", &TframeHTMLEditor::btnPropertiesClick);
+    btnProperties = AddToolBarButton(ToolBar1, "btnProperties", QStringLiteral("Project properties"),
+                                     "document-properties", [this] { btnPropertiesClick(); });
     ToolBar1->addSeparator();
     btnGlobalTagEditor =
-        AddToolButton(ToolBar1, "btnGlobalTagEditor", QStringLiteral("Global BrioTag Editor"), "tag",
-                      &TframeHTMLEditor::btnGlobalTagEditorClick);
+        AddToolBarButton(ToolBar1, "btnGlobalTagEditor", QStringLiteral("Global BrioTag Editor"), "tag",
+                         [this] { btnGlobalTagEditorClick(); });
 
     connect(cboPara, &QComboBox::currentIndexChanged, this, &TframeHTMLEditor::cboParaChange);
     connect(cboParaAdvanced, &QComboBox::currentIndexChanged, this, &TframeHTMLEditor::cboParaAdvancedChange);

@@ -110,8 +110,6 @@ private:
                        const char* icon, const TMarkup& markup);
     QToolButton* AddMarkupButton(QToolBar* toolBar, const char* name, const QString& hint, const char* icon,
                                  const TMarkup& markup);
-    QToolButton* AddToolButton(QToolBar* toolBar, const char* name, const QString& hint, const char* icon,
-                               void (TframeHTMLEditor::*handler)());
     QComboBox* NewParagraphList(const char* name, std::span<const TParagraphStyle> styles);
     void ShowEditorPage();
 };

@@ -3,6 +3,7 @@
 #include "platform/uPlatform.h"
 #include "platform/uSecretStore.h"
 #include "project/core/uProjectFile.h"
+#include "project/uDialogParts.h"
 #include "project/uTagEditor.h"
 #include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
@@ -32,24 +33,8 @@ constexpr int kFtpPage = 4;
 const QString kNoProjectMessage =
     QStringLiteral("No project filename exists!\n\rPlease create/save project first.");
 
-QLabel* Heading(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    label->setFont(font);
-    return label;
-}
-
-QLineEdit* LineEdit(const char* name, const QString& hint, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setPlaceholderText(hint);
-    return edit;
-}
-
 QLineEdit* StatisticsField(const char* name, QWidget* parent) {
-    QLineEdit* field = LineEdit(name, {}, parent);
+    QLineEdit* field = NewHintedEdit(name, {}, parent);
     field->setReadOnly(true);
     field->setEnabled(false);
     return field;
@@ -96,7 +81,7 @@ QWidget* FolderField(QLineEdit* field, const QString& caption, QWidget* parent) 
 QWidget* NewPage(const QString& heading, QFormLayout*& form) {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Heading(heading, page));
+    layout->addWidget(NewHeading(heading, page));
     form = new QFormLayout;
     layout->addLayout(form);
     return page;
@@ -177,15 +162,15 @@ QWidget* TfrmDLGProperties::CreateSitePage() {
     QFormLayout* form = nullptr;
     QWidget* page = NewPage(QStringLiteral("Site / Project Properties"), form);
     txtProj_Name =
-        LineEdit("txtProj_Name", QStringLiteral("Enter the name of the site/project here..."), page);
-    txtProj_Author = LineEdit("txtProj_Author", QStringLiteral("The author of the project/site"), page);
-    deProj_CreatedDate = LineEdit("deProj_CreatedDate", {}, page);
+        NewHintedEdit("txtProj_Name", QStringLiteral("Enter the name of the site/project here..."), page);
+    txtProj_Author = NewHintedEdit("txtProj_Author", QStringLiteral("The author of the project/site"), page);
+    deProj_CreatedDate = NewHintedEdit("deProj_CreatedDate", {}, page);
     deProj_CreatedDate->setReadOnly(true);
     txtProj_Email =
-        LineEdit("txtProj_Email",
-                 QStringLiteral("Enter the email address associated with the project/site here"), page);
+        NewHintedEdit("txtProj_Email",
+                      QStringLiteral("Enter the email address associated with the project/site here"), page);
     txtProj_TagLine =
-        LineEdit("txtProj_TagLine", QStringLiteral("Enter a Tag-Line for the project/site"), page);
+        NewHintedEdit("txtProj_TagLine", QStringLiteral("Enter a Tag-Line for the project/site"), page);
     memProj_Description = new QPlainTextEdit(page);
     memProj_Description->setObjectName(QStringLiteral("memProj_Description"));
     memProj_Description->setTabChangesFocus(false);
@@ -213,7 +198,7 @@ QWidget* TfrmDLGProperties::CreateOptionsPage() {
 QWidget* TfrmDLGProperties::CreateTagsPage() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Heading(QStringLiteral("BrioTags"), page));
+    layout->addWidget(NewHeading(QStringLiteral("BrioTags"), page));
     lblTagWarning = new QLabel(QStringLiteral("Warning: Works directly with project file!"), page);
     lblTagWarning->setObjectName(QStringLiteral("lblTagWarning"));
     lblTagWarning->setStyleSheet(QStringLiteral("color: red;"));
@@ -227,8 +212,8 @@ QWidget* TfrmDLGProperties::CreateTagsPage() {
 QWidget* TfrmDLGProperties::CreatePublishingPage() {
     QFormLayout* form = nullptr;
     QWidget* page = NewPage(QStringLiteral("Publishing Options"), form);
-    deProj_SourceRoot = LineEdit("deProj_SourceRoot", {}, page);
-    deProj_DestRoot = LineEdit("deProj_DestRoot", {}, page);
+    deProj_SourceRoot = NewHintedEdit("deProj_SourceRoot", {}, page);
+    deProj_DestRoot = NewHintedEdit("deProj_DestRoot", {}, page);
     chkLBProj_PubOptions = CheckList("chkLBProj_PubOptions",
                                      {QStringLiteral("Replace Existing Files in Destination"),
                                       QStringLiteral("Duplicate Source Directory Structure")},
@@ -262,13 +247,13 @@ QWidget* TfrmDLGProperties::CreatePublishingPage() {
 QWidget* TfrmDLGProperties::CreateFtpPage() {
     QFormLayout* form = nullptr;
     QWidget* page = NewPage(QStringLiteral("FTP Options"), form);
-    txtFTP_Host = LineEdit("txtFTP_Host", QStringLiteral("Enter the host url/ip here"), page);
+    txtFTP_Host = NewHintedEdit("txtFTP_Host", QStringLiteral("Enter the host url/ip here"), page);
     seFTP_Port = new QSpinBox(page);
     seFTP_Port->setObjectName(QStringLiteral("seFTP_Port"));
     seFTP_Port->setRange(0, 65535);
-    txtFTP_Directory = LineEdit("txtFTP_Directory", {}, page);
-    txtFTP_Username = LineEdit("txtFTP_Username", {}, page);
-    txtFTP_Password = LineEdit("txtFTP_Password", {}, page);
+    txtFTP_Directory = NewHintedEdit("txtFTP_Directory", {}, page);
+    txtFTP_Username = NewHintedEdit("txtFTP_Username", {}, page);
+    txtFTP_Password = NewHintedEdit("txtFTP_Password", {}, page);
     txtFTP_Password->setEchoMode(QLineEdit::Password);
     lblSecretStore = new QLabel(page);
     lblSecretStore->setObjectName(QStringLiteral("lblSecretStore"));

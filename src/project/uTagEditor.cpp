@@ -1,13 +1,13 @@
 #include "project/uTagEditor.h"
 
 #include "platform/uPlatform.h"
+#include "project/uDialogParts.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
 
 #include <QComboBox>
-#include <QIcon>
 #include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,15 +39,6 @@ std::vector<std::string> FileLines(const std::string& bytes) {
     return lines;
 }
 
-// A file error is reported and the dialog carries on, as after any failed step.
-template <class TStep> void ReportingFileErrors(TStep step) {
-    try {
-        step();
-    } catch (const EFileError& error) {
-        Platform().ShowMessage(QString::fromUtf8(error.what()));
-    }
-}
-
 } // namespace
 
 TTagEditor::TTagEditor(TTagStore store, QWidget* parent) : QWidget(parent), FStore(std::move(store)) {
@@ -55,20 +46,21 @@ TTagEditor::TTagEditor(TTagStore store, QWidget* parent) : QWidget(parent), FSto
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("tbTags"));
     ToolBar->setIconSize(QSize(kButtonSize, kButtonSize));
-    btnAddTag = AddButton("btnAddTag", QStringLiteral("Add a tag"), "list-add", &TTagEditor::btnAddTagClick);
-    btnDeleteTag = AddButton("btnDeleteTag", QStringLiteral("Delete the selected tag"), "list-remove",
-                             &TTagEditor::btnDeleteTagClick);
-    btnSaveTag = AddButton("btnSaveTag", QStringLiteral("Save the selected tag's text"), "document-save",
-                           &TTagEditor::btnSaveTagClick);
+    btnAddTag = AddToolBarButton(ToolBar, "btnAddTag", QStringLiteral("Add a tag"), "list-add",
+                                 [this] { btnAddTagClick(); });
+    btnDeleteTag = AddToolBarButton(ToolBar, "btnDeleteTag", QStringLiteral("Delete the selected tag"),
+                                    "list-remove", [this] { btnDeleteTagClick(); });
+    btnSaveTag = AddToolBarButton(ToolBar, "btnSaveTag", QStringLiteral("Save the selected tag's text"),
+                                  "document-save", [this] { btnSaveTagClick(); });
     cboTag = new QComboBox(ToolBar);
     cboTag->setObjectName(QStringLiteral("cboTag"));
     cboTag->setFixedWidth(kPickListWidth);
     ToolBar->addWidget(cboTag);
-    connect(cboTag, &QComboBox::activated, this, &TTagEditor::cboTagClick);
-    btnOpen = AddButton("btnOpen", QStringLiteral("Load the tag's text from a file"), "document-open",
-                        &TTagEditor::btnOpenClick);
-    btnSaveAs = AddButton("btnSaveAs", QStringLiteral("Save the tag's text to a file"), "document-save-as",
-                          &TTagEditor::btnSaveAsClick);
+    connect(cboTag, &QComboBox::activated, this, [this] { cboTagClick(); });
+    btnOpen = AddToolBarButton(ToolBar, "btnOpen", QStringLiteral("Load the tag's text from a file"),
+                               "document-open", [this] { btnOpenClick(); });
+    btnSaveAs = AddToolBarButton(ToolBar, "btnSaveAs", QStringLiteral("Save the tag's text to a file"),
+                                 "document-save-as", [this] { btnSaveAsClick(); });
 
     memTag = new QsciScintilla(this);
     memTag->setObjectName(QStringLiteral("memTag"));
@@ -82,15 +74,6 @@ TTagEditor::TTagEditor(TTagStore store, QWidget* parent) : QWidget(parent), FSto
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar);
     layout->addWidget(memTag, 1);
-}
-
-QToolButton* TTagEditor::AddButton(const char* name, const QString& hint, const char* icon,
-                                   void (TTagEditor::*handler)()) {
-    QAction* action = ToolBar->addAction(QIcon::fromTheme(QLatin1String(icon)), hint);
-    connect(action, &QAction::triggered, this, handler);
-    auto* button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(action));
-    button->setObjectName(QLatin1String(name));
-    return button;
 }
 
 std::string TTagEditor::DefineSection(const std::string& name) const {

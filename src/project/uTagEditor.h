@@ -56,8 +56,6 @@ public:
     QsciScintilla* memTag;
 
 private:
-    QToolButton* AddButton(const char* name, const QString& hint, const char* icon,
-                           void (TTagEditor::*handler)());
     void SetTagLines(const std::vector<std::string>& lines);
     [[nodiscard]] std::string DefineSection(const std::string& name) const;
 

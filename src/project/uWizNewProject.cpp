@@ -2,6 +2,7 @@
 
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
+#include "project/uDialogParts.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 
@@ -53,12 +54,7 @@ const QString kKnownTypes = QStringLiteral(
 QWidget* NewPage(const QString& heading, const QString& text, QVBoxLayout*& layout) {
     auto* page = new QWidget;
     layout = new QVBoxLayout(page);
-    auto* title = new QLabel(heading, page);
-    QFont font = title->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    title->setFont(font);
-    layout->addWidget(title);
+    layout->addWidget(NewHeading(heading, page, 1.5));
     auto* body = new QLabel(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), page);
     body->setWordWrap(true);
     layout->addWidget(body);
@@ -66,10 +62,8 @@ QWidget* NewPage(const QString& heading, const QString& text, QVBoxLayout*& layo
 }
 
 QLineEdit* LineEdit(const char* name, const QString& hint, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
+    QLineEdit* edit = NewHintedEdit(name, hint, parent);
     edit->setToolTip(hint);
-    edit->setPlaceholderText(hint);
     return edit;
 }
 
@@ -232,16 +226,10 @@ QWidget* TfrmWizNewProject::CreateFilesPage() {
     QWidget* page = NewPage(QStringLiteral("Project Files"), kFilesText, layout);
     page->setObjectName(QStringLiteral("pgFiles"));
     auto* toolBar = new QToolBar(page);
-    QAction* add =
-        toolBar->addAction(QIcon::fromTheme(QStringLiteral("list-add")), QStringLiteral("Add files"));
-    QAction* remove = toolBar->addAction(QIcon::fromTheme(QStringLiteral("list-remove")),
-                                         QStringLiteral("Remove the selected file"));
-    ToolButton1 = qobject_cast<QToolButton*>(toolBar->widgetForAction(add));
-    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
-    ToolButton3 = qobject_cast<QToolButton*>(toolBar->widgetForAction(remove));
-    ToolButton3->setObjectName(QStringLiteral("ToolButton3"));
-    connect(add, &QAction::triggered, this, &TfrmWizNewProject::ToolButton1Click);
-    connect(remove, &QAction::triggered, this, &TfrmWizNewProject::ToolButton3Click);
+    ToolButton1 = AddToolBarButton(toolBar, "ToolButton1", QStringLiteral("Add files"), "list-add",
+                                   [this] { ToolButton1Click(); });
+    ToolButton3 = AddToolBarButton(toolBar, "ToolButton3", QStringLiteral("Remove the selected file"),
+                                   "list-remove", [this] { ToolButton3Click(); });
     lbProject_Files = new QListWidget(page);
     lbProject_Files->setObjectName(QStringLiteral("lbProject_Files"));
     layout->addWidget(toolBar);

@@ -1,6 +1,7 @@
 #include "publish/uDLGBrioTags.h"
 
 #include "platform/uPlatform.h"
+#include "project/uDialogParts.h"
 #include "project/uTagEditor.h"
 #include "publish/core/uTagSources.h"
 #include "storage/uBigIni.h"
@@ -14,12 +15,8 @@ TfrmDLGBrioTags::TfrmDLGBrioTags(std::string configFile, QWidget* parent) : QDia
     setObjectName(QStringLiteral("frmDLGBrioTags"));
     setWindowTitle(QStringLiteral("Global BrioTag Editor"));
 
-    Label3 = new QLabel(QStringLiteral("BrioTags"), this);
+    Label3 = NewHeading(QStringLiteral("BrioTags"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    QFont font = Label3->font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    Label3->setFont(font);
     Label6 = new QLabel(QStringLiteral("Warning: Works directly with config file!"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setStyleSheet(QStringLiteral("color: red;"));
@@ -37,12 +34,10 @@ TfrmDLGBrioTags::TfrmDLGBrioTags(std::string configFile, QWidget* parent) : QDia
     setFixedSize(620, 420);
 
     // FormCreate: the names, none selected.
-    try {
+    ReportingFileErrors([&] {
         TBigIniFile ini(configFile);
         Tags->ReadNames(ini);
-    } catch (const EFileError& error) {
-        Platform().ShowMessage(QString::fromUtf8(error.what()));
-    }
+    });
 }
 
 void ExecuteGlobalTagEditor(const std::string& configFile, QWidget* parent) {
