@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -40,6 +41,7 @@ void PickLast(QComboBox* combo) {
 // From an empty home folder to a published site, through the window's commands only.
 TEST_F(NewSiteEndToEndTest, AWizardProjectWithItsTagsAndACustomTagIsPublished) {
     UseTestFrames = false;
+    QIcon::setFallbackThemeName(QStringLiteral("breeze")); // as the program's application object does
     TScriptedSecretStore secrets;
     TScopedSecretStore scopedSecrets(secrets);
     const std::string page =
