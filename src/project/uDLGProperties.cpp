@@ -319,19 +319,15 @@ void TfrmDLGProperties::ReadProject(const std::string& sourceRootDefault) {
 }
 
 void TfrmDLGProperties::ReadPassword(const std::string& stored) {
-    // A password still in the project file is shown and moves to the store at the next OK.
-    if (!stored.empty()) {
-        txtFTP_Password->setText(Q(stored));
+    // Without an account or a password the store is not asked: no keyring prompt for
+    // projects that have no FTP settings.
+    if (stored.empty() && txtFTP_Host->text().isEmpty() && txtFTP_Username->text().isEmpty())
         return;
-    }
-    if (txtFTP_Host->text().isEmpty() && txtFTP_Username->text().isEmpty())
-        return; // no account: the store is not asked, so no keyring prompt for projects without FTP
     FStoreKey = PasswordKey(txtFTP_Host->text(), seFTP_Port->value(), txtFTP_Username->text());
     const TSecretResult answer = SecretStore().ReadSecret(FStoreKey);
-    if (answer.Status == TSecretStatus::Ok) {
+    if (answer.Status == TSecretStatus::Ok)
         FStoreValue = answer.Value;
-        txtFTP_Password->setText(answer.Value);
-    } else if (answer.Status == TSecretStatus::Unavailable) {
+    if (answer.Status == TSecretStatus::Unavailable) {
         lblSecretStore->setText(
             QStringLiteral(
                 "The desktop's secret store does not answer (%1). A password typed here is kept in "
@@ -339,6 +335,8 @@ void TfrmDLGProperties::ReadPassword(const std::string& stored) {
                 .arg(answer.Error));
         lblSecretStore->show();
     }
+    // A password still in the project file is shown and moves to the store at the next OK.
+    txtFTP_Password->setText(stored.empty() ? FStoreValue.value_or(QString()) : Q(stored));
 }
 
 std::string TfrmDLGProperties::StorePassword() {

@@ -291,7 +291,7 @@ TEST_F(PropertiesDialogTest, TheFtpPasswordGoesToTheSecretStoreNotTheProjectFile
         ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
             EXPECT_EQ(d.txtFTP_Password->text(), c.Shown);
             EXPECT_EQ(d.txtFTP_Password->echoMode(), QLineEdit::Password);
-            EXPECT_EQ(!d.lblSecretStore->isHidden(), c.Warned && c.FtpPassword.empty());
+            EXPECT_EQ(!d.lblSecretStore->isHidden(), c.Warned);
             if (c.Typed == "-")
                 d.txtFTP_Password->clear();
             else if (!c.Typed.isEmpty())
