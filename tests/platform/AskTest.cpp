@@ -1,13 +1,14 @@
 #include "platform/uAsk.h"
 #include "platform/uScriptedPlatform.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 
 namespace {
 
