@@ -2,7 +2,8 @@
 # Takes the main-window screenshots under xvfb-run, each with the example project loaded and two
 # tabs open: docs/mainwindow.png (1600x1000) and the welcome page's
 # resources/Help/images/workbench.png (a 1120x700 window, about the narrowest that shows the
-# ribbon's captions whole, scaled to 600x375).
+# ribbon's captions whole, scaled to 600x375); then the pictures of the four settings dialogs,
+# docs/wizard.png, docs/properties.png, docs/globaltags.png and docs/customtags.png.
 #
 #   docs/screenshots.sh [PROGRAM]     (default: build-rel/bin/quorvel)
 #
@@ -71,3 +72,20 @@ import -window root -crop 1120x700+0+0 +repage -resize 600x375 -depth 8 "$root/r
 
 kill "$pid"
 wait "$pid" 2> /dev/null || true
+
+# The four settings dialogs, as a user meets them on the way from an empty home folder to a
+# published site: the window's end-to-end test saves each dialog when it first shows.
+tests=$(realpath -m "$(dirname "$program")/../tests/workbench/test_projectsettings")
+if [[ -x $tests ]]; then
+    mkdir -p "$work/shots"
+    # A sanitizer build would report the display libraries' leaks at exit; that is no failure here.
+    QT_QPA_PLATFORM=xcb QUORVEL_DIALOG_SHOTS=$work/shots ASAN_OPTIONS=detect_leaks=0 \
+        "$tests" --gtest_filter='NewSiteEndToEndTest.*' > "$work/shots.log" 2>&1 ||
+        { echo "the dialogs' test failed; see $work/shots.log" >&2; exit 1; }
+    for shot in frmWizNewProject:wizard frmDLGProperties:properties frmDLGBrioTags:globaltags \
+        frmDLGCustomTags:customtags; do
+        convert "$work/shots/${shot%%:*}.png" -depth 8 "$root/docs/${shot##*:}.png"
+    done
+else
+    echo "no $tests: the dialogs' pictures are not taken" >&2
+fi

@@ -20,6 +20,7 @@ struct TWindowCommands {
     QAction* actFileSaveAs = nullptr;
     QAction* actFileExit = nullptr;
     QAction* actFileClose = nullptr;
+    QAction* actProjNew = nullptr;
     QAction* actProjOpen = nullptr;
     QAction* actProjSave = nullptr;
     QAction* actProjClose = nullptr;
@@ -64,6 +65,8 @@ public:
     [[nodiscard]] bool LogEnabled() const { return Session().LogEnabled(); }
     /// The per-user folders and files (settings file, templates, snippets, custom tags).
     [[nodiscard]] virtual const TProfileRecord& Profile() const = 0;
+    /// Turns the project's log switch on or off (the properties dialog's "Log Publishing").
+    void SetLogEnabled(bool enabled) { Session().SetLogEnabled(enabled); }
     /// Appends the date, the time, " - " and text to the log panel while LogEnabled.
     virtual void AddLogLine(const QString& text) = 0;
     /// Remembers a preview file written beside a document, to be deleted at the next project

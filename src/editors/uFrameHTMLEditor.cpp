@@ -1,10 +1,15 @@
 #include "editors/uFrameHTMLEditor.h"
 
+#include "editors/uCustTags.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uHTMLPreview.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uErrorBoundary.h"
+#include "project/core/uWorkspace.h"
+#include "project/uDLGProperties.h"
+#include "project/uDialogParts.h"
+#include "storage/uQtStrings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,11 +246,23 @@ void TframeHTMLEditor::CreateToolBars() {
     tbPostEditor2 = NewToolBar("tbPostEditor2", tsTBInsertions);
     ToolButton28 =
         AddMarkupButton(tbPostEditor2, "ToolButton28", QStringLiteral("Table"), "insert-table", Table);
+    tbPostEditor2->addSeparator();
+    cboCustomTags = new TDropDownComboBox(this);
+    cboCustomTags->setObjectName(QStringLiteral("cboCustomTags"));
+    cboCustomTags->setFixedWidth(kParagraphListWidth);
+    cboCustomTags->setToolTip(QStringLiteral("Wrap the selection in a custom tag"));
+    tbPostEditor2->addWidget(cboCustomTags);
+    connect(cboCustomTags, &TDropDownComboBox::DropDown, this, Guarded(this, &TframeHTMLEditor::cboCustomTagsDropDown));
+    connect(cboCustomTags, &QComboBox::activated, this, Guarded(this, &TframeHTMLEditor::cboCustomTagsChange));
+    tbPostEditor2->addSeparator();
+    ToolButton36 = AddToolBarButton(tbPostEditor2, "ToolButton36", QStringLiteral("Custom tags"),
+                                    "document-edit", [this] { ToolButton36Click(); });
 
     ToolBar1 = NewToolBar("ToolBar1", TabSheet1);
     cboBrioTag->setFixedWidth(kParagraphListWidth);
     ToolBar1->addWidget(cboBrioTag);
-    btnProperties = AddButton(ToolBar1, FHost.Command(&TWindowCommands::actProjProp), "btnProperties");
+    btnProperties = AddToolBarButton(ToolBar1, "btnProperties", QStringLiteral("Project properties"),
+                                     "document-properties", [this] { btnPropertiesClick(); });
     ToolBar1->addSeparator();
     btnGlobalTagEditor =
         AddButton(ToolBar1, FHost.Command(&TWindowCommands::actToolsBrioTags), "btnGlobalTagEditor");
@@ -324,4 +341,30 @@ bool TframeHTMLEditor::SaveFile(const QString& fileName) {
     FHost.AddLogLine(fileName + QStringLiteral(" - File Saved."));
     ShowEditorPage();
     return true;
+}
+
+void TframeHTMLEditor::cboCustomTagsDropDown() {
+    cboCustomTags->clear();
+    for (const std::string& name : SortedCustomTagNames(FHost.Profile().CustTagsFile))
+        cboCustomTags->addItem(Q(name));
+}
+
+void TframeHTMLEditor::cboCustomTagsChange(int index) {
+    if (index < 0)
+        return;
+    const auto [before, after] =
+        CustomTagTexts(FHost.Profile().CustTagsFile, cboCustomTags->itemText(index).toStdString());
+    synEdit->ReplaceSelection(Q(before) + synEdit->selectedText() + Q(after));
+}
+
+void TframeHTMLEditor::ToolButton36Click() {
+    TfrmDLGCustomTags dialog(FHost.Profile().CustTagsFile, this);
+    dialog.exec();
+}
+
+void TframeHTMLEditor::btnPropertiesClick() {
+    constexpr int kBrioTagsPage = 2;
+    if (const std::optional<bool> logEnabled =
+            ExecuteProjectProperties(FHost.ProjectFile(), {FileName().toStdString(), kBrioTagsPage}, this))
+        FHost.SetLogEnabled(*logEnabled);
 }

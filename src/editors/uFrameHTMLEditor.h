@@ -13,6 +13,7 @@ class QToolBar;
 class QToolButton;
 class QsciLexerHTML;
 class THTMLPreview;
+class TDropDownComboBox;
 
 /// The editor of HTML pages and every other text file: coloured source with embedded
 /// CSS, JavaScript and PHP, and four tool-bar pages that put markup around the selection.
@@ -39,6 +40,15 @@ public:
     void pcEditorChange(int index);
     /// Browse (F5): the rendered page in the system's web browser.
     void actFileBrowseExecute();
+
+    // Custom tags and the tag dialogs.
+    /// Fills cboCustomTags with the custom tag names, alphabetically, read afresh.
+    void cboCustomTagsDropDown();
+    /// Wraps the selection in the custom tag of entry index, as one undo step.
+    void cboCustomTagsChange(int index);
+    void ToolButton36Click();
+    /// The project properties, opened on the BrioTags page.
+    void btnPropertiesClick();
 
     // Tool-bar pages.
     QFrame* Panel1;
@@ -85,7 +95,9 @@ public:
     QToolButton* ToolButton13;
     QToolButton* ToolButton26;
     QToolButton* ToolButton28;
-    // The window's Close File, Properties and Brio Tags commands.
+    TDropDownComboBox* cboCustomTags;
+    QToolButton* ToolButton36;
+    // The window's Close File and Brio Tags commands, and the properties on the tags' page.
     QToolButton* btnClose;
     QToolButton* btnProperties;
     QToolButton* btnGlobalTagEditor;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editors/uEditorHost.h"
-#include "workbench/uDocumentTabs.h"
 #include "project/core/uWorkspace.h"
+#include "workbench/uDocumentTabs.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -76,6 +76,9 @@ public:
 
     // Commands.
     void actFileNewExecute();
+    void actProjNewExecute();
+    void actProjPropExecute();
+    void actToolsBrioTagsExecute();
     void actProjOpenExecute();
     void actProjSaveExecute();
     void actProjCloseExecute();

@@ -20,6 +20,9 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
              "application-exit");
     actFileClose = Make("actFileClose", "Close File", "Ctrl+F4", "[CTRL+F4] - Closes the current editor tab",
                         "document-close");
+    actProjNew = Make("actProjNew", "New Project", "Shift+Ctrl+N",
+                      "[SHIFT+CTRL+N] - Create's a new project file using a wizard.",
+                      "project-development-new-template");
     actProjOpen =
         Make("actProjOpen", "Open", "Shift+Ctrl+O",
              "[SHIFT+CTRL+O] - Open's a previously created project from the computer", "project-open");

@@ -81,12 +81,14 @@ QWidget* TfrmMain::CreateIntroPage() {
     };
     TIntroPanel* home = addPanel(QStringLiteral("Go Home    "), QStringLiteral("go-home"));
     columnLayout->addSpacing(kIntroSpacerHeight);
+    TIntroPanel* newFile = addPanel(QStringLiteral("New File     "), QStringLiteral("document-new"));
     TIntroPanel* open = addPanel(QStringLiteral("Open File     "), QStringLiteral("document-open"));
     TIntroPanel* recent =
         addPanel(QStringLiteral("Recent Files     "), QStringLiteral("document-open-recent"));
     columnLayout->addStretch(1);
     TIntroPanel* exit = addPanel(QStringLiteral("Exit Quorvel  "), QStringLiteral("application-exit"));
     connect(home, &TIntroPanel::Clicked, this, [this] { nbMain->setCurrentWidget(pgMain); });
+    connect(newFile, &TIntroPanel::Clicked, Actions->actProjNew, &QAction::trigger);
     connect(open, &TIntroPanel::Clicked, Actions->actProjOpen, &QAction::trigger);
     connect(recent, &TIntroPanel::Clicked, this, [this](const QPoint& at) { popMRU->popup(at); });
     connect(exit, &TIntroPanel::Clicked, this, &QWidget::close);
@@ -169,6 +171,8 @@ void TfrmMain::CreateMenus() {
 
     popNewMenu = new QMenu(this);
     popNewMenu->setObjectName(QStringLiteral("popNewMenu"));
+    popNewMenu->addAction(Actions->actProjNew);
+    popNewMenu->addSeparator();
     popNewMenu->addAction(Actions->actProjNewSource);
 
     popNewFileMenu = new QMenu(this);
@@ -190,6 +194,7 @@ void TfrmMain::CreateRibbon() {
     pane->AddLargeButton(a.actFileExit);
     pane->AddLargeButton(a.actFileSettings);
     pane = tbMain->AddPane(main, QStringLiteral("Project"));
+    pane->AddLargeButton(a.actProjNew);
     pane->AddLargeButton(a.actProjOpen, popMRU);
     pane->AddLargeButton(a.actProjSave);
     pane->AddLargeButton(a.actProjProp);
@@ -218,6 +223,7 @@ void TfrmMain::CreateRibbon() {
 
     QWidget* project = tbMain->AddTab(QStringLiteral("Project"));
     pane = tbMain->AddPane(project, QStringLiteral("Project Files"));
+    pane->AddLargeButton(a.actProjNew);
     pane->AddLargeButton(a.actProjOpen, popMRU);
     pane->AddLargeButton(a.actProjSave);
     pane = tbMain->AddPane(project, QStringLiteral("Settings"));
@@ -296,8 +302,9 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actProjOpen, this, &TfrmMain::actProjOpenExecute);
     onTrigger(a.actProjSave, this, &TfrmMain::actProjSaveExecute);
     onTrigger(a.actProjClose, this, &TfrmMain::actProjCloseExecute);
-    // actProjProp and actToolsBrioTags run nothing until the properties dialog and the
-    // global tag editor exist.
+    onTrigger(a.actProjNew, this, &TfrmMain::actProjNewExecute);
+    onTrigger(a.actProjProp, this, &TfrmMain::actProjPropExecute);
+    onTrigger(a.actToolsBrioTags, this, &TfrmMain::actToolsBrioTagsExecute);
     onTrigger(a.actProjNewSource, this, &TfrmMain::actProjNewSourceExecute);
     onTrigger(a.actProjNewScriptFile, this, &TfrmMain::actProjNewScriptFileExecute);
     onTrigger(a.actProjAdd, this, &TfrmMain::actProjAddExecute);
@@ -314,4 +321,5 @@ void TfrmMain::ConnectCommands() {
     connect(pcMDI, &TDocumentTabs::TabCountChanged, this, [this] { pcMDI->setVisible(pcMDI->count() > 0); });
     connect(FSession.get(), &TProjectSession::ProjectFileChanged, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
     connect(FSession.get(), &TProjectSession::ModifiedChanged, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
+    connect(FSession.get(), &TProjectSession::LogEnabledChanged, this, &TfrmMain::UpdateLogPanel);
 }

@@ -161,8 +161,9 @@ void TfrmMain::actProjSaveExecute() {
 }
 
 void TfrmMain::actProjCloseExecute() {
-    // The new-project wizard follows the saves; until a new project is made the open one stays.
-    AskSaveAll();
+    // The wizard follows the saves; a cancelled wizard leaves the open project open.
+    if (AskSaveAll())
+        actProjNewExecute();
 }
 
 void TfrmMain::actProjAddExecute() {

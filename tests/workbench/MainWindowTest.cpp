@@ -1,8 +1,10 @@
 #include "MainWindowFixture.h"
+#include "ModalDialogs.h"
 #include "dialogs/uDLGAbout.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uFrameScriptEditor.h"
 #include "project/uProjectTree.h"
+#include "project/uWizNewProject.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
 #include "workbench/uLogPanel.h"
@@ -326,8 +328,12 @@ TEST_F(TMainWindowTest, SharedShortcutsRunNewSourceFileAndCloseProject) {
     EXPECT_EQ(Script.FileDialogs[0].Filter, "Html Files (*.html *.htm *.php)");
     EXPECT_EQ(Script.FileDialogs[0].DefaultSuffix, ".html");
 
-    QTest::keyClick(&window, Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(Script.Questions(), QStringList({"Project file modified.  Save before close?"}));
+    // Close (project) offers the saves, then the new-project wizard, here cancelled; the
+    // wizard offers again what was not saved.
+    EXPECT_TRUE(AnswerModal<TfrmWizNewProject>(
+        [&] { QTest::keyClick(&window, Qt::Key_F4, Qt::ControlModifier | Qt::ShiftModifier); },
+        [](TfrmWizNewProject& wizard) { wizard.reject(); }));
+    EXPECT_EQ(Script.Questions(), QStringList(2, "Project file modified.  Save before close?"));
     EXPECT_EQ(window.ProjectFile(), project); // the project stays open
 }
 

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
+#include "ModalDialogs.h"
 #include "project/core/uProjectFile.h"
 #include "project/uProjectTree.h"
+#include "project/uWizNewProject.h"
 #include "storage/uBigIni.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMainActions.h"
@@ -183,7 +185,8 @@ TEST_F(TProjectCommandsTest, CloseOffersTheSavesAndKeepsTheProjectOpen) {
     TfrmMain& window = Start({QString::fromStdString(project)});
     window.AddFileToProject(Path("a.htm"));
     Script.Answers = {mrYes};
-    window.Actions->actProjClose->trigger();
+    EXPECT_TRUE(AnswerModal<TfrmWizNewProject>([&] { window.Actions->actProjClose->trigger(); },
+                                               [](TfrmWizNewProject& wizard) { wizard.reject(); }));
     EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({Path("a.htm")}));
     EXPECT_EQ(window.ProjectFile(), project);
     EXPECT_EQ(TreeFiles().size(), 1u);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+/// How a secret store answered.
+enum class TSecretStatus { Ok, NotFound, Unavailable };
+
+/// A store's answer: the secret read (for Ok on a read) or why no store answered.
+struct TSecretResult {
+    TSecretStatus Status = TSecretStatus::Unavailable;
+    QString Value;
+    QString Error;
+};
+
+/// The desktop's store of secrets: one text per key, kept out of the files the user
+/// copies around. Unavailable means no store answered (no session bus, no service, a
+/// refused or locked keyring); the caller must then keep the secret some other way.
+class TSecretStore {
+public:
+    virtual ~TSecretStore() = default;
+
+    virtual TSecretResult ReadSecret(const QString& key) = 0;
+    virtual TSecretResult WriteSecret(const QString& key, const QString& value) = 0;
+    /// NotFound when there was nothing to delete.
+    virtual TSecretResult DeleteSecret(const QString& key) = 0;
+};
+
+/// The store in use: the desktop's (through QtKeychain) unless a test installed another.
+TSecretStore& SecretStore();
+
+/// Installs a store for as long as it lives, then restores the previous one.
+class TScopedSecretStore {
+public:
+    explicit TScopedSecretStore(TSecretStore& store);
+    ~TScopedSecretStore();
+    TScopedSecretStore(const TScopedSecretStore&) = delete;
+    TScopedSecretStore& operator=(const TScopedSecretStore&) = delete;
+
+private:
+    TSecretStore* FPrevious;
+};

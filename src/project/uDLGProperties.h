@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QSpinBox;
+class QStackedWidget;
+class QTreeWidget;
+class TTagEditor;
+
+/// How the properties dialog is opened: from the main window, or from an HTML editor
+/// (its document's folder proposes the Source Root, and the BrioTags page comes first).
+struct TPropertiesOpening {
+    std::string DocumentFile; // the editor's document; "" from the main window
+    int StartPage = 0;
+};
+
+/// The project's settings besides its file list: descriptive fields, options, project
+/// tags, publishing roots and options with the statistics, and the FTP settings. The
+/// fields are read when it opens and written by OK; the tag buttons work on the file at
+/// once. The FTP password goes to the desktop's secret store, and only where none
+/// answers into the project file, scrambled.
+class TfrmDLGProperties : public QDialog {
+    Q_OBJECT
+public:
+    TfrmDLGProperties(std::string projectFile, const TPropertiesOpening& opening = {},
+                      QWidget* parent = nullptr);
+
+    /// Shows the page of the tree's current entry.
+    void tvMenuClick();
+    /// OK: saves the selected tag, then writes the fields; the dialog closes only when
+    /// the project file was written.
+    void accept() override;
+    /// The "Log Publishing" option as checked.
+    [[nodiscard]] bool LogPublishing() const;
+
+    /// The secret-store key of an FTP account.
+    [[nodiscard]] static QString PasswordKey(const QString& host, int port, const QString& userName);
+
+    // The five pages and their fields.
+    QTreeWidget* tvMenu;
+    QStackedWidget* nbProp;
+    QDialogButtonBox* ButtonPanel1;
+    QLineEdit* txtProj_Name;
+    QLineEdit* txtProj_Author;
+    QLineEdit* deProj_CreatedDate;
+    QLineEdit* txtProj_Email;
+    QLineEdit* txtProj_TagLine;
+    QPlainTextEdit* memProj_Description;
+    QListWidget* chkLBOptions;
+    QLabel* lblTagWarning;
+    TTagEditor* BrioTags;
+    QLineEdit* deProj_SourceRoot;
+    QLineEdit* deProj_DestRoot;
+    QListWidget* chkLBProj_PubOptions;
+    QLineEdit* txtPub_PublishedCount;
+    QLineEdit* txtPub_LastPublishedDate;
+    QLineEdit* txtPub_LastPublishedTime;
+    QLineEdit* txtPub_LastPublishedBy;
+    QLineEdit* txtPub_LastFileCount;
+    QLineEdit* txtFTP_Host;
+    QSpinBox* seFTP_Port;
+    QLineEdit* txtFTP_Directory;
+    QLineEdit* txtFTP_Username;
+    QLineEdit* txtFTP_Password;
+    QLabel* lblSecretStore; // shown when no secret store answers
+
+private:
+    void CreateControls();
+    QWidget* CreateSitePage();
+    QWidget* CreateOptionsPage();
+    QWidget* CreateTagsPage();
+    QWidget* CreatePublishingPage();
+    QWidget* CreateFtpPage();
+    void ShowPage(int index);
+    void ReadProject(const std::string& sourceRootDefault);
+    void ReadPassword(const std::string& scrambled);
+    /// The password's value for the project file: "" once the secret store holds it.
+    [[nodiscard]] std::string StorePassword();
+    /// False, with a message and the Publishing page shown, when a root would be cut.
+    bool RootsFit();
+    void WriteProject();
+
+    std::string FProjectFile;
+    QString FStoreKey;                  // the account whose password was read from the store
+    std::optional<QString> FStoreValue; // what the store held for it
+};
+
+/// The properties command: "No project filename exists!..." without a project; otherwise
+/// the dialog. Returns the "Log Publishing" state after OK, nothing after Cancel.
+std::optional<bool> ExecuteProjectProperties(const std::string& projectFile,
+                                             const TPropertiesOpening& opening, QWidget* parent);

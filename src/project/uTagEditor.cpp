@@ -1,0 +1,199 @@
+#include "project/uTagEditor.h"
+
+#include "platform/uPlatform.h"
+#include "project/uDialogParts.h"
+#include "storage/uBigIni.h"
+#include "storage/uFileIO.h"
+#include "storage/uQtStrings.h"
+#include "storage/uSysHelpers.h"
+
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+constexpr int kButtonSize = 22;
+constexpr int kPickListWidth = 220;
+const QString kAnyFile = QStringLiteral("Any File (*.*)");
+
+// The lines an editor shows: every line break opens a line; "" has none.
+std::vector<std::string> EditorLines(const QString& text) {
+    std::vector<std::string> result;
+    if (text.isEmpty())
+        return result;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        result.push_back(line.toStdString());
+    return result;
+}
+
+// The lines of a file: as the editor's, but a final line break starts no line.
+std::vector<std::string> FileLines(const std::string& bytes) {
+    std::vector<std::string> lines = EditorLines(QString::fromUtf8(bytes));
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+    return lines;
+}
+
+} // namespace
+
+TTagEditor::TTagEditor(TTagStore store, QWidget* parent) : QWidget(parent), FStore(std::move(store)) {
+    setObjectName(QStringLiteral("TagEditor"));
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("tbTags"));
+    ToolBar->setIconSize(QSize(kButtonSize, kButtonSize));
+    btnAddTag = AddToolBarButton(ToolBar, "btnAddTag", QStringLiteral("Add a tag"), "list-add",
+                                 [this] { btnAddTagClick(); });
+    btnDeleteTag = AddToolBarButton(ToolBar, "btnDeleteTag", QStringLiteral("Delete the selected tag"),
+                                    "list-remove", [this] { btnDeleteTagClick(); });
+    btnSaveTag = AddToolBarButton(ToolBar, "btnSaveTag", QStringLiteral("Save the selected tag's text"),
+                                  "document-save", [this] { btnSaveTagClick(); });
+    cboTag = new QComboBox(ToolBar);
+    cboTag->setObjectName(QStringLiteral("cboTag"));
+    cboTag->setFixedWidth(kPickListWidth);
+    ToolBar->addWidget(cboTag);
+    connect(cboTag, &QComboBox::activated, this, [this] { cboTagClick(); });
+    btnOpen = AddToolBarButton(ToolBar, "btnOpen", QStringLiteral("Load the tag's text from a file"),
+                               "document-open", [this] { btnOpenClick(); });
+    btnSaveAs = AddToolBarButton(ToolBar, "btnSaveAs", QStringLiteral("Save the tag's text to a file"),
+                                 "document-save-as", [this] { btnSaveAsClick(); });
+
+    memTag = new QsciScintilla(this);
+    memTag->setObjectName(QStringLiteral("memTag"));
+    memTag->setUtf8(true);
+    memTag->setEolMode(QsciScintilla::EolUnix);
+    auto* lexer = new QsciLexerHTML(memTag);
+    lexer->setCaseSensitiveTags(false);
+    memTag->setLexer(lexer);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ToolBar);
+    layout->addWidget(memTag, 1);
+}
+
+std::string TTagEditor::DefineSection(const std::string& name) const {
+    return name + FStore.DefineSuffix;
+}
+
+void TTagEditor::ReadNames(TBigIniFile& ini) {
+    cboTag->clear();
+    std::vector<std::string> names;
+    ini.ReadList(FStore.ListSection, names, "");
+    for (const std::string& name : names)
+        cboTag->addItem(Q(name));
+    cboTag->setCurrentIndex(-1);
+}
+
+std::vector<std::string> TTagEditor::Names() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < cboTag->count(); ++i)
+        names.push_back(cboTag->itemText(i).toStdString());
+    return names;
+}
+
+std::string TTagEditor::SelectedName() const {
+    return cboTag->currentIndex() < 0 ? std::string() : cboTag->currentText().toStdString();
+}
+
+std::vector<std::string> TTagEditor::TagLines() const {
+    return EditorLines(memTag->text());
+}
+
+void TTagEditor::SetTagLines(const std::vector<std::string>& lines) {
+    QStringList texts;
+    for (const std::string& line : lines)
+        texts << Q(line);
+    memTag->setText(texts.join(QLatin1Char('\n')));
+}
+
+void TTagEditor::btnAddTagClick() {
+    const std::optional<QString> answer =
+        Platform().InputQuery(QStringLiteral("BrioTag"), QStringLiteral("Enter Tag Name (no #)"), QString());
+    const std::string name = AsciiUpperCase(answer.value_or(QString()).toStdString());
+    if (name.empty())
+        return;
+    const int existing = cboTag->findText(Q(name), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (existing >= 0) {
+        cboTag->setCurrentIndex(existing);
+        return;
+    }
+    cboTag->addItem(Q(name));
+    if (FStore.AddWritesList)
+        ReportingFileErrors([&] {
+            TBigIniFile ini(FStore.FileName);
+            ini.WriteList(FStore.ListSection, Names());
+            ini.UpdateFile();
+        });
+    cboTag->setCurrentIndex(cboTag->count() - 1);
+    memTag->clear();
+}
+
+void TTagEditor::btnDeleteTagClick() {
+    const std::string name = SelectedName();
+    if (name.empty())
+        return;
+    ReportingFileErrors([&] {
+        TBigIniFile ini(FStore.FileName);
+        ini.EraseSection(DefineSection(name));
+        cboTag->removeItem(cboTag->currentIndex());
+        cboTag->setCurrentIndex(-1);
+        memTag->clear();
+        ini.WriteList(FStore.ListSection, Names());
+        ini.UpdateFile();
+    });
+}
+
+void TTagEditor::btnSaveTagClick() {
+    const std::string name = SelectedName();
+    if (name.empty())
+        return;
+    ReportingFileErrors([&] {
+        TBigIniFile ini(FStore.FileName);
+        ini.WriteList(FStore.ListSection, Names());
+        ini.WriteList(DefineSection(name), TagLines());
+        ini.UpdateFile();
+    });
+}
+
+void TTagEditor::cboTagClick() {
+    const std::string name = SelectedName();
+    if (name.empty())
+        return;
+    memTag->clear();
+    ReportingFileErrors([&] {
+        TBigIniFile ini(FStore.FileName);
+        std::vector<std::string> lines;
+        ini.ReadList(DefineSection(name), lines, "");
+        SetTagLines(lines);
+    });
+}
+
+void TTagEditor::btnOpenClick() {
+    if (cboTag->currentIndex() < 0)
+        return;
+    TFileDialogOptions options;
+    options.Caption = QStringLiteral("Load Tag Contents From File");
+    options.Filter = kAnyFile;
+    const QString path = Platform().OpenFileName(options);
+    if (path.isEmpty())
+        return;
+    ReportingFileErrors([&] { SetTagLines(FileLines(ReadFileBytes(path.toStdString()))); });
+}
+
+void TTagEditor::btnSaveAsClick() {
+    TFileDialogOptions options;
+    options.Caption = QStringLiteral("Save Tag Contents As...");
+    options.Filter = kAnyFile;
+    const QString path = Platform().SaveFileName(options);
+    if (path.isEmpty())
+        return;
+    std::string bytes;
+    for (const std::string& line : TagLines())
+        bytes += line + "\r\n";
+    ReportingFileErrors([&] { SaveFileAtomically(path.toStdString(), bytes); });
+}
