@@ -52,7 +52,7 @@ TEST_F(NewSiteEndToEndTest, AWizardProjectWithItsTagsAndACustomTagIsPublished) {
 
     // The wizard: file name, name, the page.
     Script.FileNames = {{QString::fromStdString(page)}};
-    ASSERT_TRUE(AnswerModal<TfrmWizNewProject>([&] { Window->Command("actProjNew")->trigger(); },
+    ASSERT_TRUE(AnswerModal<TfrmWizNewProject>([&] { Window->Command(&TWindowCommands::actProjNew)->trigger(); },
                                                [&](TfrmWizNewProject& w) {
                                                    w.feFilename->setText(QString::fromStdString(project));
                                                    w.txtProject_Name->setText("Demo");
@@ -63,7 +63,7 @@ TEST_F(NewSiteEndToEndTest, AWizardProjectWithItsTagsAndACustomTagIsPublished) {
 
     // The properties: the Destination Root and the project tag SIGN.
     Script.Inputs = {QString("sign")};
-    ASSERT_TRUE(AnswerModal<TfrmDLGProperties>([&] { Window->Command("actProjProp")->trigger(); },
+    ASSERT_TRUE(AnswerModal<TfrmDLGProperties>([&] { Window->Command(&TWindowCommands::actProjProp)->trigger(); },
                                                [&](TfrmDLGProperties& d) {
                                                    d.deProj_DestRoot->setText(
                                                        QString::fromStdString(Path("public")));
@@ -74,7 +74,7 @@ TEST_F(NewSiteEndToEndTest, AWizardProjectWithItsTagsAndACustomTagIsPublished) {
 
     // The global tag FOOTER.
     Script.Inputs = {QString("footer")};
-    ASSERT_TRUE(AnswerModal<TfrmDLGBrioTags>([&] { Window->Command("actToolsBrioTags")->trigger(); },
+    ASSERT_TRUE(AnswerModal<TfrmDLGBrioTags>([&] { Window->Command(&TWindowCommands::actToolsBrioTags)->trigger(); },
                                              [&](TfrmDLGBrioTags& d) {
                                                  d.Tags->btnAddTag->click();
                                                  d.Tags->memTag->setText("(c) 2025");
@@ -96,11 +96,11 @@ TEST_F(NewSiteEndToEndTest, AWizardProjectWithItsTagsAndACustomTagIsPublished) {
                                                }));
     editor->synEdit->setSelection(1, 0, 1, 7);
     PickLast(editor->cboCustomTags);
-    Window->Command("actFileSave")->trigger();
+    Window->Command(&TWindowCommands::actFileSave)->trigger();
 
     // Publish once and close.
     bool published = false;
-    ASSERT_TRUE(AnswerModal<TfrmDLGPublish>([&] { Window->Command("actProjPublish")->trigger(); },
+    ASSERT_TRUE(AnswerModal<TfrmDLGPublish>([&] { Window->Command(&TWindowCommands::actProjPublish)->trigger(); },
                                             [&](TfrmDLGPublish& d) {
                                                 d.btnPublish->click();
                                                 published = true;

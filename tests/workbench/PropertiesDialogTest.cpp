@@ -45,7 +45,7 @@ protected:
 
     /// Opens the dialog with the window's command and answers it.
     bool Properties(const std::function<void(TfrmDLGProperties&)>& answer) {
-        return AnswerModal<TfrmDLGProperties>([this] { Window->Command("actProjProp")->trigger(); }, answer);
+        return AnswerModal<TfrmDLGProperties>([this] { Window->Command(&TWindowCommands::actProjProp)->trigger(); }, answer);
     }
 
     static void Ok(TfrmDLGProperties& dialog) { dialog.ButtonPanel1->button(QDialogButtonBox::Ok)->click(); }
@@ -386,10 +386,10 @@ TEST_F(PropertiesDialogTest, TheDialogAndTheWindowsUnsavedFileListKeepEachOther)
         }));
         if (!fileListFirst)
             Window->AddFileToProject(page);
-        EXPECT_TRUE(Window->ProjectModified);
+        EXPECT_TRUE(Window->Session().Modified());
         EXPECT_EQ(TreeFiles(), std::vector<std::string>({page}));
         EXPECT_EQ(IniList(Project, "Files"), std::vector<std::string>()); // not saved yet
-        Window->Command("actProjSave")->trigger();
+        Window->Command(&TWindowCommands::actProjSave)->trigger();
         EXPECT_EQ(IniList(Project, "Files"), std::vector<std::string>({page}));
         EXPECT_EQ(IniValue(Project, "Header", "Name"), "Renamed");
         EXPECT_EQ(IniValue(Project, "Publishing", "DestRoot"), "/srv/www/");

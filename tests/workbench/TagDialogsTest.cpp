@@ -79,7 +79,7 @@ TEST_F(TagDialogsTest, GlobalTagsAreKeptInTheSettingsFileAndUsedAtOnce) {
     Start();
     const std::vector<std::string> page = {"<p>#footer#</p>"};
     std::vector<std::string> before = page;
-    ReplaceTags(before, project, Config());
+    TTagContext(project, Config()).ReplaceTags(before);
     ASSERT_EQ(before, page);
 
     Script.Inputs = {QString("footer"), QString("FOOTER")};
@@ -97,7 +97,7 @@ TEST_F(TagDialogsTest, GlobalTagsAreKeptInTheSettingsFileAndUsedAtOnce) {
     }));
     EXPECT_EQ(IniList(Config(), "FOOTER_GlobalDefine"), std::vector<std::string>({"<hr>", "(c) me"}));
     std::vector<std::string> after = page;
-    ReplaceTags(after, project, Config());
+    TTagContext(project, Config()).ReplaceTags(after);
     EXPECT_EQ(after, std::vector<std::string>({"<p><hr>", "(c) me", "</p>"}));
 
     // The next opening lists the tag; deleting it removes the name and the text.
@@ -128,9 +128,9 @@ TEST_F(TagDialogsTest, TheEditorsToolBarsOpenTheTagDialogs) {
         commands << action->objectName();
     EXPECT_TRUE(commands.contains("actProjProp"));
     EXPECT_TRUE(commands.contains("actToolsBrioTags"));
-    EXPECT_EQ(Window->Command("actToolsBrioTags")->toolTip(),
+    EXPECT_EQ(Window->Command(&TWindowCommands::actToolsBrioTags)->toolTip(),
               "[CTRL+F6] - Displays the Global BrioTag Editor");
-    EXPECT_EQ(Window->Command("actProjProp")->shortcut(), QKeySequence(Qt::Key_F11));
+    EXPECT_EQ(Window->Command(&TWindowCommands::actProjProp)->shortcut(), QKeySequence(Qt::Key_F11));
 }
 
 TEST_F(TagDialogsTest, CustomTagsAreStoredAsTypedAndSavedWhenLeft) {

@@ -25,7 +25,7 @@ const QString kDescriptionPrompt = "Enter a brief  description of your project h
 class WizardTest : public TMainWindowFixture {
 protected:
     bool Wizard(const std::function<void(TfrmWizNewProject&)>& answer) {
-        return AnswerModal<TfrmWizNewProject>([this] { Window->Command("actProjNew")->trigger(); }, answer);
+        return AnswerModal<TfrmWizNewProject>([this] { Window->Command(&TWindowCommands::actProjNew)->trigger(); }, answer);
     }
     static void GoToLastPage(TfrmWizNewProject& w) {
         while (w.nbWizard->currentIndex() < w.nbWizard->count() - 1)
@@ -143,14 +143,14 @@ TEST_F(WizardTest, CloseOffersTheSavesAndACancelledWizardKeepsTheProject) {
         SCOPED_TRACE(answer == mrYes ? "saved" : "not saved");
         Script.Answers = {answer};
         Script.Shown.clear();
-        ASSERT_TRUE(AnswerModal<TfrmWizNewProject>([this] { Window->Command("actProjClose")->trigger(); },
+        ASSERT_TRUE(AnswerModal<TfrmWizNewProject>([this] { Window->Command(&TWindowCommands::actProjClose)->trigger(); },
                                                    [](TfrmWizNewProject& w) { w.BitBtn1->click(); }));
         // The wizard's own offer asks again what was not saved.
         EXPECT_EQ(Script.Questions(),
                   QStringList(answer == mrYes ? 1 : 2, "Project file modified.  Save before close?"));
         EXPECT_EQ(Window->ProjectFile(), project);
         EXPECT_EQ(TreeFiles(), std::vector<std::string>({page}));
-        EXPECT_EQ(Window->ProjectModified, answer == mrNo);
+        EXPECT_EQ(Window->Session().Modified(), answer == mrNo);
         EXPECT_EQ(IniList(project, "Files").size(), answer == mrYes ? 1U : 0U);
     }
     EXPECT_FALSE(FileExists(Path("site/new.Quorvel")));
@@ -160,7 +160,7 @@ TEST_F(WizardTest, TheKeyTheStartPageAndTheMenusRunIt) {
     Start();
     QApplication::setActiveWindow(Window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
-    QAction* command = Window->Command("actProjNew");
+    QAction* command = Window->Command(&TWindowCommands::actProjNew);
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->text(), "New Project");
     EXPECT_EQ(command->toolTip(), "[SHIFT+CTRL+N] - Create's a new project file using a wizard.");
