@@ -2,8 +2,9 @@
 # Takes the main-window screenshots under xvfb-run, each with the example project loaded and two
 # tabs open: docs/mainwindow.png (1600x1000) and the welcome page's
 # resources/Help/images/workbench.png (a 1120x700 window, about the narrowest that shows the
-# ribbon's captions whole, scaled to 600x375); then the pictures of the four settings dialogs,
-# docs/wizard.png, docs/properties.png, docs/globaltags.png and docs/customtags.png.
+# ribbon's captions whole, scaled to 600x375), docs/templates.png and docs/snippets.png, the
+# tool pages of the template and snippet libraries; then the pictures of the four settings
+# dialogs, docs/wizard.png, docs/properties.png, docs/globaltags.png and docs/customtags.png.
 #
 #   docs/screenshots.sh [PROGRAM]     (default: build-rel/bin/quorvel)
 #
@@ -52,6 +53,22 @@ x11.XCloseDisplay(display)
 PY
 }
 
+click() { # X Y: a left click at a point of the screen (XTest)
+    python3 - "$@" << 'PY'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+x, y = map(int, sys.argv[1:])
+xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
+xtst.XTestFakeButtonEvent(display, 1, True, 0)
+xtst.XTestFakeButtonEvent(display, 1, False, 0)
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PY
+}
+
 "$program" "$copy" > "$work/quorvel.log" 2>&1 &
 pid=$!
 window=""
@@ -69,6 +86,16 @@ import -window root "$root/docs/mainwindow.png"
 move_resize "$window" 0 0 1120 700
 sleep 3
 import -window root -crop 1120x700+0+0 +repage -resize 600x375 -depth 8 "$root/resources/Help/images/workbench.png"
+
+# The second and third tool-page tabs (above the project tree at 1600x1000), each page cropped.
+move_resize "$window" 0 0 1600 1000
+sleep 2
+for shot in "templates 63" "snippets 108"; do
+    read -r name x <<< "$shot"
+    click "$x" 151
+    sleep 2
+    import -window root -crop 323x300+0+140 +repage -depth 8 "$root/docs/$name.png"
+done
 
 kill "$pid"
 wait "$pid" 2> /dev/null || true

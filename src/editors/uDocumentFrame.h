@@ -36,6 +36,9 @@ public:
     virtual void CopyImage() {}
     /// Inserts text at the cursor as one undo step.
     virtual void InsertText(const QString& text) { Q_UNUSED(text); }
+    /// Save as Snip and Save Template (editors only).
+    virtual void SaveSelectionAsSnippet() {}
+    virtual void SaveAsTemplate() {}
 
     /// The caption its tab shows: the file name without its folder, or "Untitled",
     /// and "*" while modified.

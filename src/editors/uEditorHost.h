@@ -28,6 +28,7 @@ struct TWindowCommands {
     QAction* actProjNewSource = nullptr;
     QAction* actHelpContents = nullptr;
     QAction* actHelpAbout = nullptr;
+    QAction* actFileSaveAsTemplate = nullptr;
     QAction* actFileSettings = nullptr; // reserved: hidden and without a handler
     QAction* actToolsBrioTags = nullptr;
     QAction* actFileSaveAll = nullptr;
@@ -44,6 +45,7 @@ struct TWindowCommands {
     QAction* actEditCut = nullptr;
     QAction* actEditCopy = nullptr;
     QAction* actEditPaste = nullptr;
+    QAction* actEditSaveAsSnip = nullptr;
     QAction* actEditFind = nullptr;
     QAction* actEditReplace = nullptr;
 };
@@ -72,6 +74,8 @@ public:
     /// Remembers a preview file written beside a document, to be deleted at the next project
     /// load, save or close if it is still as written.
     virtual void RegisterTempFile(const std::string& path) { Session().TempFiles().RegisterTempFile(path); }
+    /// Rebuilds the template and snippet lists after a frame saved into a library.
+    virtual void LibrariesChanged() {}
     /// The window's commands.
     [[nodiscard]] virtual const TWindowCommands& Commands() const = 0;
 

@@ -102,6 +102,9 @@ public:
     QToolButton* btnProperties;
     QToolButton* btnGlobalTagEditor;
 
+protected:
+    [[nodiscard]] std::string TemplateExtension() const override { return ".html"; }
+
 private:
     void CreateActions();
     void CreateToolBars();

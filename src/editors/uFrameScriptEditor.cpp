@@ -75,9 +75,9 @@ TframeScriptEditor::TframeScriptEditor(TEditorHost& host, QWidget* parent)
 
 void TframeScriptEditor::CreateToolBar() {
     using W = TWindowCommands;
-    // Save as Snip and Save Template join the first gap once the window has them.
     const std::vector<TCommandGroup> groups = {
         {TDivider::Gap, {&W::actFileSave}},
+        {TDivider::Gap, {&W::actEditSaveAsSnip, &W::actFileSaveAsTemplate}},
         {TDivider::Gap, {}},
         {TDivider::Bar, {&W::actProjProp}},
         {TDivider::Gap, {&W::actToolsBrioTags}},

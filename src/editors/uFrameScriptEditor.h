@@ -30,6 +30,9 @@ public:
     QsciLexerJavaScript* SynJScriptSyn1;
     QsciLexerPerl* SynPerlSyn1;
 
+protected:
+    [[nodiscard]] std::string TemplateExtension() const override { return ".script"; }
+
 private:
     void CreateToolBar();
     void UseVisualBasicColours();

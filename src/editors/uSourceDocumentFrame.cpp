@@ -1,5 +1,6 @@
 #include "editors/uSourceDocumentFrame.h"
 
+#include "editors/core/uLibraries.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uFindReplace.h"
@@ -67,6 +68,50 @@ void TSourceDocumentFrame::PasteText() {
 
 void TSourceDocumentFrame::InsertText(const QString& text) {
     synEdit->ReplaceSelection(text);
+}
+
+namespace {
+
+// The name typed for a library entry; none when the user gave none or the name was refused.
+std::optional<QString> AskLibraryName(const QString& caption, const QString& prompt, const QString& kind) {
+    const std::optional<QString> name = Platform().InputQuery(caption, prompt, {});
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    if (const QString problem = LibraryNameProblem(*name, kind); !problem.isEmpty()) {
+        Platform().ShowMessage(problem);
+        return std::nullopt;
+    }
+    return name;
+}
+
+} // namespace
+
+void TSourceDocumentFrame::SaveSelectionAsSnippet() {
+    const QString selection = synEdit->selectedText();
+    if (selection.isEmpty())
+        return;
+    const std::optional<QString> name = AskLibraryName(
+        QStringLiteral("Quorvel"), QStringLiteral("Enter Snipet Name no ext"), QStringLiteral("snippet"));
+    if (!name)
+        return;
+    WriteLibraryFile(LibraryFilePath(FHost.Profile().SnipetsDir, *name, ".snp"), selection);
+    FHost.LibrariesChanged();
+}
+
+void TSourceDocumentFrame::SaveAsTemplate() {
+    const std::optional<QString> name = AskLibraryName(
+        QStringLiteral("Quorvel"), QStringLiteral("Enter Template Name no ext"), QStringLiteral("template"));
+    if (!name)
+        return;
+    SaveFileAtomically(LibraryFilePath(FHost.Profile().TemplatesDir, *name, TemplateExtension()),
+                       synEdit->DocumentBytes(true));
+    FHost.LibrariesChanged();
+}
+
+void TSourceDocumentFrame::ApplyTemplate(const QString& path) {
+    QString text = ReadLibraryText(path.toStdString());
+    text.chop(2); // the last line's CR LF: loading a file opens no line after it
+    synEdit->ReplaceAll(text);
 }
 
 void TSourceDocumentFrame::cboBrioTagDropDown() {

@@ -2,6 +2,8 @@
 
 #include "editors/uDocumentFrame.h"
 
+#include <string>
+
 class TDropDownComboBox;
 class TFindReplace;
 class TEditorHost;
@@ -17,6 +19,16 @@ public:
     void CopyText() override;
     void PasteText() override;
     void InsertText(const QString& text) override;
+
+    /// Asks for a name and writes the selection to the snippets folder as name.snp; nothing
+    /// for an empty selection or name. A name that would leave the folder is refused.
+    void SaveSelectionAsSnippet() override;
+    /// Asks for a name and writes the whole text to the templates folder with
+    /// TemplateExtension(); the document keeps its name and modified state.
+    void SaveAsTemplate() override;
+    /// Puts the text of a template file in place of the document's as one undo step. The
+    /// document keeps its file name and counts as modified. Throws EFileError.
+    void ApplyTemplate(const QString& path);
 
     /// Rebuilds the token list: the built-in tokens, the open project's tags, the global tags.
     void cboBrioTagDropDown();
@@ -35,6 +47,9 @@ public:
 
 protected:
     TSourceDocumentFrame(TEditorHost& host, QWidget* parent);
+
+    /// The extension of this editor's templates (".html", ".script").
+    [[nodiscard]] virtual std::string TemplateExtension() const = 0;
 
     /// Loads a file's lines; the file becomes the document's name, unmodified.
     /// Throws EFileError, leaving the document as it was.

@@ -201,6 +201,12 @@ void TSourceEditor::ReplaceSelection(const QString& text) {
     endUndoAction();
 }
 
+void TSourceEditor::ReplaceAll(const QString& text) {
+    selectAll();
+    ReplaceSelection(text);
+    setCursorPosition(0, 0);
+}
+
 void TSourceEditor::WrapSelection(const QString& open, const QString& close) {
     // Built from the selection's own bytes: a round trip through QString would drop a
     // byte order mark and end the text at a NUL.

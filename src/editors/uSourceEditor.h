@@ -49,6 +49,8 @@ public:
     /// Puts text in place of the selection, or at the caret, as one undo step; the caret
     /// ends after it. Line breaks of any kind become the document's.
     void ReplaceSelection(const QString& text);
+    /// Puts text in place of the whole text as one undo step, the caret at the start.
+    void ReplaceAll(const QString& text);
     /// Puts open + the selection + close in place of the selection as one undo step, the
     /// selection's bytes unchanged; the caret ends after it. Line breaks of open and close
     /// become the document's.

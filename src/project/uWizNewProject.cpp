@@ -30,7 +30,7 @@ constexpr int kPictureWidth = 164;
 constexpr int kPictureHeight = 330;
 
 const QString kWelcomeText = QStringLiteral(
-    "This wizard will quickly create a project to work with using Pellmoor.\r\n\r\n"
+    "This wizard will quickly create a project to work with using Quorvel.\r\n\r\n"
     "It collects the information to get the file running quickly, other information can be filled in via "
     "the main project interface.\r\n\r\n"
     "To move from page to page use the \"Back\" and \"Next\" buttons, at the end there will be a \"Finish\" "

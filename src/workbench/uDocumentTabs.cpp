@@ -1,11 +1,11 @@
 #include "workbench/uDocumentTabs.h"
 
-#include "platform/uAsk.h"
 #include "editors/uEditorHost.h"
 #include "editors/uSourceDocumentFrame.h"
+#include "platform/uAsk.h"
 #include "project/core/uFileKinds.h"
-#include "workbench/uFileDialogs.h"
 #include "project/core/uWorkspace.h"
+#include "workbench/uFileDialogs.h"
 
 #include <QFileInfo>
 #include <QTabBar>
@@ -238,6 +238,16 @@ void TDocumentTabs::actEditFindExecute() {
 void TDocumentTabs::actEditReplaceExecute() {
     if (auto* frame = qobject_cast<TSourceDocumentFrame*>(ActiveFrame()))
         frame->actEditReplaceExecute();
+}
+
+void TDocumentTabs::actEditSaveAsSnipExecute() {
+    if (TDocumentFrame* frame = ActiveFrame())
+        frame->SaveSelectionAsSnippet();
+}
+
+void TDocumentTabs::actFileSaveAsTemplateExecute() {
+    if (TDocumentFrame* frame = ActiveFrame())
+        frame->SaveAsTemplate();
 }
 
 QString TDocumentTabs::ModifiedQuestion(const TDocumentFrame& frame) {

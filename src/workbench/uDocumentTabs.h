@@ -46,6 +46,8 @@ public:
     void actEditPasteExecute();
     void actEditFindExecute();
     void actEditReplaceExecute();
+    void actEditSaveAsSnipExecute();
+    void actFileSaveAsTemplateExecute();
 
     /// Offers to save each modified editor tab, first to last; nothing is closed.
     /// Returns the frames whose save was asked for but did not happen (dialog cancelled).

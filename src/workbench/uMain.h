@@ -16,6 +16,7 @@ class QToolBar;
 class QToolButton;
 class THelpViewer;
 class TIntroPanel;
+class TLibraryList;
 class TLogPanel;
 class TMainActions;
 class TProjectTree;
@@ -43,6 +44,7 @@ public:
     [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
     void AddLogLine(const QString& text) override;
     [[nodiscard]] const TWindowCommands& Commands() const override;
+    void LibrariesChanged() override { pcToolsChange(); }
 
     [[nodiscard]] const std::string& ProgramDirectory() const { return FProgramDir; }
 
@@ -95,6 +97,14 @@ public:
     void actHelpAboutExecute();
     void actToolsClearLogExecute();
 
+    // Templates and snippets (uMainLibraries.cpp).
+    /// Rebuilds the template and snippet lists from their folders.
+    void pcToolsChange();
+    /// Applies the selected template to the active editor when their kinds match.
+    void lvTemplatesDblClick();
+    /// Inserts the selected snippet into the active editor.
+    void lvSnipsDblClick();
+
     // Controls (named as the handlers refer to them).
     QStackedWidget* nbMain;
     QWidget* pgIntro;
@@ -106,6 +116,10 @@ public:
     QTabWidget* pcTools;
     QWidget* tsProject;
     TProjectTree* tvProject;
+    QWidget* tsTemplates;
+    TLibraryList* lvTemplates;
+    QWidget* tsSnips;
+    TLibraryList* lvSnips;
     TDocumentTabs* pcMDI;
     TLogPanel* pnlOutput;
     QListWidget* lbReport;

@@ -42,6 +42,9 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
         Make("actHelpAbout", "About", "Ctrl+F1",
              "[CTRL+F1] - Displays information box about the application, including build version etc",
              "help-about");
+    actFileSaveAsTemplate = Make(
+        "actFileSaveAsTemplate", "Save Template", "Alt+F12",
+        "[ALT+F12] - Saves current editor file as a template to be used another time", "document-save-as");
     actFileSettings = Make("actFileSettings", "Settings", "F10",
                            "[F10] - Displays the application settings dialog", "configure");
     actFileSettings->setVisible(false);
@@ -79,6 +82,7 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actEditCut = Make("actEditCut", "Cut", "Ctrl+X", "", "edit-cut");
     actEditCopy = Make("actEditCopy", "Copy", "Ctrl+C", "", "edit-copy");
     actEditPaste = Make("actEditPaste", "Paste", "Ctrl+V", "", "edit-paste");
+    actEditSaveAsSnip = Make("actEditSaveAsSnip", "Save as Snip", "", "", "insert-text");
     actEditFind = Make("actEditFind", "Find", "Ctrl+F", "", "edit-find");
     actEditReplace = Make("actEditReplace", "Replace", "Ctrl+H", "", "edit-find-replace");
 }

@@ -4,6 +4,7 @@
 #include "project/uProjectTree.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
+#include "workbench/uLibraryList.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
 #include "workbench/uMainActions.h"
@@ -126,6 +127,20 @@ QWidget* TfrmMain::CreateMainPage() {
     const int projectTab =
         pcTools->addTab(tsProject, QIcon::fromTheme(QStringLiteral("project-development")), {});
     pcTools->setTabToolTip(projectTab, QStringLiteral("Project"));
+    const auto addLibraryPage = [this](const char* pageName, const char* listName, const char* icon,
+                                       const QString& hint, TLibraryList*& list) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QLatin1String(pageName));
+        list = new TLibraryList(QLatin1String(listName), sheet);
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        sheetLayout->addWidget(list);
+        pcTools->setTabToolTip(pcTools->addTab(sheet, QIcon::fromTheme(QLatin1String(icon)), {}), hint);
+        return sheet;
+    };
+    tsTemplates =
+        addLibraryPage("tsTemplates", "lvTemplates", "text-html", QStringLiteral("Templates"), lvTemplates);
+    tsSnips = addLibraryPage("tsSnips", "lvSnips", "insert-text", QStringLiteral("Snippets"), lvSnips);
 
     auto* documents = new QWidget;
     pcMDI = new TDocumentTabs(*this, FOptions.FrameFactory, documents);
@@ -168,6 +183,8 @@ void TfrmMain::CreateMenus() {
     popSaveMenu->addAction(Actions->actFileSaveAs);
     popSaveMenu->addSeparator();
     popSaveMenu->addAction(Actions->actFileSaveAll);
+    popSaveMenu->addSeparator();
+    popSaveMenu->addAction(Actions->actFileSaveAsTemplate);
 
     popNewMenu = new QMenu(this);
     popNewMenu->setObjectName(QStringLiteral("popNewMenu"));
@@ -213,6 +230,7 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditCut);
     pane->AddSmallButton(a.actEditCopy);
     pane->AddSmallButton(a.actEditPaste);
+    pane->AddSmallButton(a.actEditSaveAsSnip);
     pane->AddSmallButton(a.actEditFind);
     pane->AddSmallButton(a.actEditReplace);
     pane = tbMain->AddPane(main, QStringLiteral("Tools"));
@@ -299,6 +317,8 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actEditPaste, pcMDI, &TDocumentTabs::actEditPasteExecute);
     onTrigger(a.actEditFind, pcMDI, &TDocumentTabs::actEditFindExecute);
     onTrigger(a.actEditReplace, pcMDI, &TDocumentTabs::actEditReplaceExecute);
+    onTrigger(a.actEditSaveAsSnip, pcMDI, &TDocumentTabs::actEditSaveAsSnipExecute);
+    onTrigger(a.actFileSaveAsTemplate, pcMDI, &TDocumentTabs::actFileSaveAsTemplateExecute);
     onTrigger(a.actProjOpen, this, &TfrmMain::actProjOpenExecute);
     onTrigger(a.actProjSave, this, &TfrmMain::actProjSaveExecute);
     onTrigger(a.actProjClose, this, &TfrmMain::actProjCloseExecute);
@@ -316,6 +336,10 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actHelpContents, this, &TfrmMain::actHelpContentsExecute);
     onTrigger(a.actHelpAbout, this, &TfrmMain::actHelpAboutExecute);
     onTrigger(a.actToolsClearLog, this, &TfrmMain::actToolsClearLogExecute);
+    connect(pcTools, &QTabWidget::currentChanged, this, Guarded(this, &TfrmMain::pcToolsChange));
+    connect(lvTemplates, &QTableWidget::cellDoubleClicked, this,
+            Guarded(this, &TfrmMain::lvTemplatesDblClick));
+    connect(lvSnips, &QTableWidget::cellDoubleClicked, this, Guarded(this, &TfrmMain::lvSnipsDblClick));
     connect(tvProject, &QTreeView::doubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
     connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { FSession->SetModified(true); });
     connect(pcMDI, &TDocumentTabs::TabCountChanged, this, [this] { pcMDI->setVisible(pcMDI->count() > 0); });

@@ -115,11 +115,11 @@ TEST_F(ScriptEditorTest, ToolBarCarriesTheWindowsOwnCommands) {
             ++gaps;
     }
     const TWindowCommands& w = Host.Commands();
-    EXPECT_EQ(buttons, QList<QAction*>({w.actFileSave, nullptr, w.actProjProp, w.actToolsBrioTags,
-                                        w.actEditCut, w.actEditCopy, w.actEditPaste, w.actEditFind,
-                                        w.actEditReplace, w.actFileClose}));
+    EXPECT_EQ(buttons, QList<QAction*>({w.actFileSave, w.actEditSaveAsSnip, w.actFileSaveAsTemplate, nullptr,
+                                        w.actProjProp, w.actToolsBrioTags, w.actEditCut, w.actEditCopy,
+                                        w.actEditPaste, w.actEditFind, w.actEditReplace, w.actFileClose}));
     EXPECT_EQ(bars, 2);
-    EXPECT_EQ(gaps, 4);
+    EXPECT_EQ(gaps, 5);
     EXPECT_EQ(Frame.cboBrioTag->width(), 267);
 }
 

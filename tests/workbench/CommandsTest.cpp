@@ -94,6 +94,9 @@ TEST_F(TCommandsTest, TheWindowsKeysRunTheWindowsCommandsInBothEditors) {
         press(Qt::Key_H, Qt::ControlModifier);
         EXPECT_TRUE(frame->FindReplace->dlgReplace()->isVisible());
         frame->FindReplace->dlgReplace()->hide();
+        press(Qt::Key_F12, Qt::AltModifier); // Save Template, its name dialog cancelled
+        ASSERT_FALSE(Script.Shown.empty());
+        EXPECT_EQ(Script.Shown.back().Text, "Enter Template Name no ext");
 
         window.AddFileToProject(file);
         press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);

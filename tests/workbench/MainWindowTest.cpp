@@ -367,6 +367,8 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         {a.actHelpContents, "Contents", "F1", "[F1] - Displays help index file on the welcome screen"},
         {a.actHelpAbout, "About", "Ctrl+F1",
          "[CTRL+F1] - Displays information box about the application, including build version etc"},
+        {a.actFileSaveAsTemplate, "Save Template", "Alt+F12",
+         "[ALT+F12] - Saves current editor file as a template to be used another time"},
         {a.actToolsBrioTags, "Brio Tags", "Ctrl+F6", "[CTRL+F6] - Displays the Global BrioTag Editor"},
         {a.actFileSaveAll, "Save All", "Ctrl+Alt+S",
          "[CTRL+ALT+S] - Saves all currently open editable files"},
@@ -386,6 +388,7 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         {a.actEditCut, "Cut", "Ctrl+X", ""},
         {a.actEditCopy, "Copy", "Ctrl+C", ""},
         {a.actEditPaste, "Paste", "Ctrl+V", ""},
+        {a.actEditSaveAsSnip, "Save as Snip", "", ""},
         {a.actEditFind, "Find", "Ctrl+F", ""},
         {a.actEditReplace, "Replace", "Ctrl+H", ""},
     };

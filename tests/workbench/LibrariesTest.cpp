@@ -1,0 +1,222 @@
+#include "MainWindowFixture.h"
+#include "editors/uFrameHTMLEditor.h"
+#include "editors/uFrameScriptEditor.h"
+#include "editors/uSourceEditor.h"
+#include "storage/uFileIO.h"
+#include "workbench/uLibraryList.h"
+#include "workbench/uMainActions.h"
+
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+class TLibrariesTest : public TMainWindowFixture {
+protected:
+    TLibrariesTest() { UseTestFrames = false; }
+
+    TfrmMain& StartOnMainPage() {
+        TfrmMain& window = Start();
+        window.nbMain->setCurrentWidget(window.pgMain);
+        return window;
+    }
+
+    TSourceDocumentFrame* Open(const std::string& path) {
+        Window->OpenDocument(QString::fromStdString(path));
+        return qobject_cast<TSourceDocumentFrame*>(Window->pcMDI->ActiveFrame());
+    }
+
+    static QStringList Column(const TLibraryList& list, int column) {
+        QStringList texts;
+        for (int row = 0; row < list.rowCount(); ++row)
+            texts << list.item(row, column)->text();
+        return texts;
+    }
+
+    // Shows the list's page, which rebuilds the lists, and double-clicks the row of name.
+    void DoubleClick(TLibraryList* list, QWidget* page, const QString& name) {
+        Window->pcTools->setCurrentWidget(page);
+        const int row = int(Column(*list, 0).indexOf(name));
+        ASSERT_GE(row, 0) << name.toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        const QPoint at = list->visualItemRect(list->item(row, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at); // selects the row
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(TLibrariesTest, ASelectionSavedAsSnipIsWrittenWithCrLfAndListedAtOnce) {
+    const std::string page = Write("page.html", "one\ntwo\nthree\n");
+    TfrmMain& window = StartOnMainPage();
+    window.pcTools->setCurrentWidget(window.tsSnips);
+    TSourceDocumentFrame* frame = Open(page);
+    ASSERT_NE(frame, nullptr);
+    frame->synEdit->setSelection(0, 1, 1, 3); // "ne" LF "two"
+    Script.Inputs = {QStringLiteral("menu.txt")};
+
+    window.Actions->actEditSaveAsSnip->trigger();
+
+    const std::string snippet = ProfileRecord.SnipetsDir + "menu.snp";
+    EXPECT_EQ(ReadBytes(snippet), "ne\r\ntwo\r\n");
+    EXPECT_EQ(Column(*window.lvSnips, 0), QStringList({"menu.snp"}));
+    EXPECT_EQ(Column(*window.lvSnips, 1), QStringList({QString::fromStdString(snippet)}));
+    ASSERT_EQ(Script.Shown.size(), 1u);
+    EXPECT_EQ(Script.Shown[0].Text, "Enter Snipet Name no ext");
+
+    // Nothing selected: no name is asked for and nothing is written.
+    frame->synEdit->setCursorPosition(0, 0);
+    window.Actions->actEditSaveAsSnip->trigger();
+    EXPECT_EQ(Script.Shown.size(), 1u);
+}
+
+TEST_F(TLibrariesTest, SaveTemplateReplacesTheTypedExtensionAndLeavesTheDocumentAsItWas) {
+    struct TCase {
+        const char* Document;
+        const char* Typed;
+        const char* Written;
+        bool ByFrameButton; // the script frame's own button instead of the window's command
+    };
+    const TCase cases[] = {
+        {"page.html", "page.htm", "page.html", false},
+        {"code.js", "menu", "menu.script", false},
+        {"tool.js", "tool.txt", "tool.script", true},
+    };
+    TfrmMain& window = StartOnMainPage();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        TSourceDocumentFrame* frame = Open(Write(c.Document, "first\nsecond\n"));
+        ASSERT_NE(frame, nullptr);
+        frame->synEdit->append(QStringLiteral("\r\nthird"));
+        Script.Inputs = {QString::fromLatin1(c.Typed)};
+        if (c.ByFrameButton) {
+            auto* script = qobject_cast<TframeScriptEditor*>(frame);
+            ASSERT_NE(script, nullptr);
+            QTest::mouseClick(script->tbScriptEditor->widgetForAction(window.Actions->actFileSaveAsTemplate),
+                              Qt::LeftButton);
+        } else {
+            window.Actions->actFileSaveAsTemplate->trigger();
+        }
+        EXPECT_EQ(ReadBytes(ProfileRecord.TemplatesDir + c.Written), "first\r\nsecond\r\nthird\r\n");
+        EXPECT_TRUE(Column(*window.lvTemplates, 0).contains(QString::fromLatin1(c.Written)));
+        EXPECT_EQ(frame->FileName(), QString::fromStdString(Path(c.Document)));
+        EXPECT_TRUE(frame->IsModified());
+    }
+    EXPECT_EQ(Script.Messages(), QStringList());
+}
+
+TEST_F(TLibrariesTest, TheTemplateListShowsHTMLTemplatesFirstWithTheirImages) {
+    TfrmMain& window = StartOnMainPage();
+    Write("appdata/Quorvel/Templates/menu.script", "x\r\n");
+    Write("appdata/Quorvel/Templates/page.htm", "x\r\n");
+    EXPECT_EQ(window.lvTemplates->rowCount(), 0); // built only when the tool page changes
+    window.pcTools->setCurrentWidget(window.tsTemplates);
+    QStringList names = Column(*window.lvTemplates, 0);
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names.last(), "menu.script");
+    names.removeLast();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Blank.html", "page.htm"})); // Blank.js is no template
+}
+
+TEST_F(TLibrariesTest, ATemplateReplacesTheTextAsOneUndoableEditAndSaveKeepsTheDocumentsFile) {
+    const std::string index = Write("site/index.html", "<p>unsaved work</p>\r\n");
+    const std::string blank = ProfileRecord.TemplatesDir + "Blank.html";
+    TfrmMain& window = StartOnMainPage();
+    TSourceDocumentFrame* frame = Open(index);
+    ASSERT_NE(frame, nullptr);
+    frame->synEdit->append(QStringLiteral("<p>typed</p>"));
+
+    DoubleClick(window.lvTemplates, window.tsTemplates, QStringLiteral("Blank.html"));
+
+    EXPECT_EQ(frame->synEdit->text(), "<html>\r\n<body>\r\n</body>\r\n</html>");
+    EXPECT_EQ(frame->FileName(), QString::fromStdString(index));
+    EXPECT_TRUE(frame->IsModified());
+    EXPECT_EQ(window.pcMDI->tabText(0), "index.html*");
+    // The text it replaced is one undo away, the unsaved edit included.
+    frame->synEdit->undo();
+    EXPECT_EQ(frame->synEdit->text(), "<p>unsaved work</p><p>typed</p>");
+    frame->synEdit->redo();
+
+    window.Actions->actFileSave->trigger();
+    EXPECT_EQ(ReadBytes(index), "<html>\r\n<body>\r\n</body>\r\n</html>\r\n");
+    EXPECT_EQ(ReadBytes(blank), "<html>\r\n<body>\r\n</body>\r\n</html>\r\n");
+    EXPECT_FALSE(frame->IsModified());
+}
+
+TEST_F(TLibrariesTest, ATemplateAppliesOnlyToATabOfItsOwnKind) {
+    struct TCase {
+        const char* Document;
+        const char* Template;
+        bool Applies;
+    };
+    const TCase cases[] = {
+        {"a.html", "menu.script", false}, {"b.html", "page.htm", false}, {"c.js", "page.HTML", false},
+        {"d.js", "menu.script", true},    {"e.html", "page.HTML", true},
+    };
+    TfrmMain& window = StartOnMainPage();
+    Write("appdata/Quorvel/Templates/menu.script", "template\r\n");
+    Write("appdata/Quorvel/Templates/page.htm", "template\r\n");
+    Write("appdata/Quorvel/Templates/page.HTML", "template\r\n");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Document) + " " + c.Template);
+        TSourceDocumentFrame* frame = Open(Write(c.Document, "own\r\n"));
+        ASSERT_NE(frame, nullptr);
+        DoubleClick(window.lvTemplates, window.tsTemplates, QString::fromLatin1(c.Template));
+        EXPECT_EQ(frame->synEdit->text(), c.Applies ? "template" : "own");
+        EXPECT_EQ(frame->IsModified(), c.Applies);
+    }
+}
+
+TEST_F(TLibrariesTest, ATwoLineSnippetLeavesTheCaretOnANewLine) {
+    const std::string page = Write("page.html", "abcd\r\n");
+    TfrmMain& window = StartOnMainPage();
+    Write("appdata/Quorvel/Snipets/pair.snp", "first\nsecond"); // no line end after the last line
+    TSourceDocumentFrame* frame = Open(page);
+    ASSERT_NE(frame, nullptr);
+    frame->synEdit->setCursorPosition(0, 2);
+
+    DoubleClick(window.lvSnips, window.tsSnips, QStringLiteral("pair.snp"));
+
+    EXPECT_EQ(frame->synEdit->text(), "abfirst\r\nsecond\r\ncd");
+    int line = -1;
+    int index = -1;
+    frame->synEdit->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(index, 0);
+
+    // A snippet deleted since the list was built inserts nothing, without a message.
+    std::remove((ProfileRecord.SnipetsDir + "pair.snp").c_str());
+    DoubleClick(window.lvSnips, window.tsSnips, QStringLiteral("pair.snp"));
+    EXPECT_EQ(frame->synEdit->text(), "abfirst\r\nsecond\r\ncd");
+    EXPECT_EQ(Script.Messages(), QStringList());
+}
+
+TEST_F(TLibrariesTest, ANameThatWouldLeaveTheLibraryFolderIsRefused) {
+    const char* const names[] = {"../evil", "sub/evil", "..\\evil", ".", ".."};
+    const std::string page = Write("page.html", "text\r\n");
+    TfrmMain& window = StartOnMainPage();
+    TSourceDocumentFrame* frame = Open(page);
+    ASSERT_NE(frame, nullptr);
+    for (const char* name : names) {
+        for (QAction* command : {window.Actions->actEditSaveAsSnip, window.Actions->actFileSaveAsTemplate}) {
+            SCOPED_TRACE(std::string(name) + " " + command->text().toStdString());
+            Script.Shown.clear();
+            frame->synEdit->selectAll();
+            Script.Inputs = {QString::fromLatin1(name)};
+            command->trigger();
+            ASSERT_EQ(Script.Messages().size(), 1);
+            EXPECT_TRUE(
+                Script.Messages()[0].startsWith(QStringLiteral("The name \"") + name + "\" cannot be used"));
+        }
+    }
+    // Nothing was written beside or inside the libraries.
+    for (const char* file :
+         {"evil.snp", "evil.html", "Snipets/.snp", "Templates/.html", "Snipets/..snp", "Templates/..html"})
+        EXPECT_FALSE(IsExistingFile(ProfileRecord.ProfileDir + file)) << file;
+    EXPECT_FALSE(IsExistingFile(ProfileRecord.SnipetsDir + "sub/evil.snp"));
+    window.pcTools->setCurrentWidget(window.tsSnips);
+    EXPECT_EQ(window.lvSnips->rowCount(), 0);
+}
+
+} // namespace
