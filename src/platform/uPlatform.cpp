@@ -2,25 +2,8 @@
 
 #include "platform/uQtPlatform.h"
 
-namespace {
-
-TPlatform*& CurrentPlatform() {
-    static TPlatform* current = nullptr;
-    return current;
-}
-
-} // namespace
-
 TPlatform& Platform() {
     static TQtPlatform qtPlatform;
-    TPlatform* current = CurrentPlatform();
-    return current ? *current : qtPlatform;
-}
-
-TScopedPlatform::TScopedPlatform(TPlatform& platform) : FPrevious(CurrentPlatform()) {
-    CurrentPlatform() = &platform;
-}
-
-TScopedPlatform::~TScopedPlatform() {
-    CurrentPlatform() = FPrevious;
+    TPlatform* installed = InstalledService<TPlatform>();
+    return installed ? *installed : qtPlatform;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/uScopedService.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -56,13 +58,4 @@ public:
 TPlatform& Platform();
 
 /// Installs a platform for as long as it lives, then restores the previous one.
-class TScopedPlatform {
-public:
-    explicit TScopedPlatform(TPlatform& platform);
-    ~TScopedPlatform();
-    TScopedPlatform(const TScopedPlatform&) = delete;
-    TScopedPlatform& operator=(const TScopedPlatform&) = delete;
-
-private:
-    TPlatform* FPrevious;
-};
+using TScopedPlatform = TScopedService<TPlatform>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/uScopedService.h"
+
 #include <QString>
 
 /// How a secret store answered.
@@ -29,13 +31,4 @@ public:
 TSecretStore& SecretStore();
 
 /// Installs a store for as long as it lives, then restores the previous one.
-class TScopedSecretStore {
-public:
-    explicit TScopedSecretStore(TSecretStore& store);
-    ~TScopedSecretStore();
-    TScopedSecretStore(const TScopedSecretStore&) = delete;
-    TScopedSecretStore& operator=(const TScopedSecretStore&) = delete;
-
-private:
-    TSecretStore* FPrevious;
-};
+using TScopedSecretStore = TScopedService<TSecretStore>;
