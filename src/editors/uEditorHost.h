@@ -45,6 +45,8 @@ struct TWindowCommands {
     QAction* actEditPaste = nullptr;
     QAction* actEditFind = nullptr;
     QAction* actEditReplace = nullptr;
+    // The HTML editor's insertions.
+    QAction* actInsertImage = nullptr;
 };
 
 /// One entry of the command table, for the frames' lists of buttons.

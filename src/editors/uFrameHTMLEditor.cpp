@@ -1,10 +1,12 @@
 #include "editors/uFrameHTMLEditor.h"
 
+#include "editors/uDLGImage.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uHTMLPreview.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uErrorBoundary.h"
+#include "platform/uPlatform.h"
 
 #include <QAction>
 #include <QApplication>
@@ -241,6 +243,8 @@ void TframeHTMLEditor::CreateToolBars() {
     tbPostEditor2 = NewToolBar("tbPostEditor2", tsTBInsertions);
     ToolButton28 =
         AddMarkupButton(tbPostEditor2, "ToolButton28", QStringLiteral("Table"), "insert-table", Table);
+    btnInsertImage =
+        AddButton(tbPostEditor2, FHost.Command(&TWindowCommands::actInsertImage), "btnInsertImage");
 
     ToolBar1 = NewToolBar("ToolBar1", TabSheet1);
     cboBrioTag->setFixedWidth(kParagraphListWidth);
@@ -291,6 +295,17 @@ void TframeHTMLEditor::pcEditorChange(int index) {
 
 void TframeHTMLEditor::actFileBrowseExecute() {
     htmPreview->actFileBrowseExecute(synEdit->DocumentBytes());
+}
+
+void TframeHTMLEditor::actInsertImageExecute() {
+    if (FileName().isEmpty()) {
+        Platform().ShowMessage(QStringLiteral("File must be saved first to get relative linking"));
+        return;
+    }
+    TfrmDLGImage dialog(FHost.Session(), this);
+    dialog.DocumentFileName = FileName();
+    if (dialog.exec() == QDialog::Accepted)
+        synEdit->ReplaceSelection(QString::fromStdString(dialog.ImageTag()));
 }
 
 void TframeHTMLEditor::ShowEditorPage() {

@@ -39,6 +39,9 @@ public:
     void pcEditorChange(int index);
     /// Browse (F5): the rendered page in the system's web browser.
     void actFileBrowseExecute();
+    /// The insert-image dialog for this saved document; OK puts its img element in place of
+    /// the selection as one undo step.
+    void actInsertImageExecute();
 
     // Tool-bar pages.
     QFrame* Panel1;
@@ -89,6 +92,7 @@ public:
     QToolButton* btnClose;
     QToolButton* btnProperties;
     QToolButton* btnGlobalTagEditor;
+    QToolButton* btnInsertImage; // the window's Image File command
 
 private:
     void CreateActions();

@@ -15,6 +15,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class THelpViewer;
+class TFileBrowser;
 class TIntroPanel;
 class TLogPanel;
 class TMainActions;
@@ -103,6 +104,7 @@ public:
     QTabWidget* pcTools;
     QWidget* tsProject;
     TProjectTree* tvProject;
+    TFileBrowser* tsBrowser;
     TDocumentTabs* pcMDI;
     TLogPanel* pnlOutput;
     QListWidget* lbReport;

@@ -78,6 +78,7 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actEditPaste = Make("actEditPaste", "Paste", "Ctrl+V", "", "edit-paste");
     actEditFind = Make("actEditFind", "Find", "Ctrl+F", "", "edit-find");
     actEditReplace = Make("actEditReplace", "Replace", "Ctrl+H", "", "edit-find-replace");
+    actInsertImage = Make("actInsertImage", "&Image File", "Ctrl+Shift+I", "", "insert-image");
 }
 
 QList<QAction*> TMainActions::All() const {

@@ -1,7 +1,9 @@
 // Building the main window: the two pages, the ribbon, the tool bar and the menus, and
 // the connections of every control to its command.
+#include "editors/uFrameHTMLEditor.h"
 #include "platform/uErrorBoundary.h"
 #include "project/uProjectTree.h"
+#include "workbench/uFileBrowser.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
 #include "workbench/uLogPanel.h"
@@ -124,6 +126,9 @@ QWidget* TfrmMain::CreateMainPage() {
     const int projectTab =
         pcTools->addTab(tsProject, QIcon::fromTheme(QStringLiteral("project-development")), {});
     pcTools->setTabToolTip(projectTab, QStringLiteral("Project"));
+    tsBrowser = new TFileBrowser(*FSession);
+    const int browserTab = pcTools->addTab(tsBrowser, QIcon::fromTheme(QStringLiteral("folder-open")), {});
+    pcTools->setTabToolTip(browserTab, QStringLiteral("File Browser"));
 
     auto* documents = new QWidget;
     pcMDI = new TDocumentTabs(*this, FOptions.FrameFactory, documents);
@@ -293,6 +298,10 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actEditPaste, pcMDI, &TDocumentTabs::actEditPasteExecute);
     onTrigger(a.actEditFind, pcMDI, &TDocumentTabs::actEditFindExecute);
     onTrigger(a.actEditReplace, pcMDI, &TDocumentTabs::actEditReplaceExecute);
+    connect(a.actInsertImage, &QAction::triggered, this, Guarded([this] {
+                if (auto* editor = qobject_cast<TframeHTMLEditor*>(pcMDI->ActiveFrame()))
+                    editor->actInsertImageExecute();
+            }));
     onTrigger(a.actProjOpen, this, &TfrmMain::actProjOpenExecute);
     onTrigger(a.actProjSave, this, &TfrmMain::actProjSaveExecute);
     onTrigger(a.actProjClose, this, &TfrmMain::actProjCloseExecute);
@@ -309,9 +318,12 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actHelpContents, this, &TfrmMain::actHelpContentsExecute);
     onTrigger(a.actHelpAbout, this, &TfrmMain::actHelpAboutExecute);
     onTrigger(a.actToolsClearLog, this, &TfrmMain::actToolsClearLogExecute);
+    connect(tsBrowser, &TFileBrowser::OpenFileRequested, this, Guarded(this, &TfrmMain::OpenDocument));
     connect(tvProject, &QTreeView::doubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
     connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { FSession->SetModified(true); });
     connect(pcMDI, &TDocumentTabs::TabCountChanged, this, [this] { pcMDI->setVisible(pcMDI->count() > 0); });
-    connect(FSession.get(), &TProjectSession::ProjectFileChanged, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
-    connect(FSession.get(), &TProjectSession::ModifiedChanged, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
+    connect(FSession.get(), &TProjectSession::ProjectFileChanged, this,
+            Guarded(this, &TfrmMain::tmrUpdateTimer));
+    connect(FSession.get(), &TProjectSession::ModifiedChanged, this,
+            Guarded(this, &TfrmMain::tmrUpdateTimer));
 }

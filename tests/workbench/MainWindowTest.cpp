@@ -382,6 +382,7 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         {a.actEditPaste, "Paste", "Ctrl+V", ""},
         {a.actEditFind, "Find", "Ctrl+F", ""},
         {a.actEditReplace, "Replace", "Ctrl+H", ""},
+        {a.actInsertImage, "&Image File", "Ctrl+Shift+I", ""},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Caption);
