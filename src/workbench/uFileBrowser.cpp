@@ -11,6 +11,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QListView>
+#include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <array>
@@ -28,6 +29,26 @@ const std::array<TFileFilter, 2> FileFilters{{
      {"*.html", "*.htm", "*.xhtml", "*.php", "*.css", "*.js", "*.tips", "*.pl", "*.pm", "*.cgi"}},
     {"Any File", {"*"}},
 }};
+
+// The files of the listed folder. The model reads folders too: a model that leaves them out
+// drops the listed folder itself once its parent is read, and the list goes blank.
+class TFilesOnly : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetFolder(const QString& folder) {
+        FFolder = folder;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = static_cast<const QFileSystemModel*>(sourceModel());
+        return !files->isDir(files->index(row, 0, parent)) || files->filePath(parent) != FFolder;
+    }
+
+private:
+    QString FFolder;
+};
 
 } // namespace
 
@@ -59,12 +80,14 @@ TFileBrowser::TFileBrowser(const TProjectSession& session, QWidget* parent)
         FilterComboBox1->addItem(QString::fromLatin1(filter.Caption));
 
     FFiles = new QFileSystemModel(this);
-    FFiles->setFilter(QDir::Files);
+    FFiles->setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot);
     FFiles->setReadOnly(true);
     FFiles->setNameFilterDisables(false); // files that do not match are left out, not greyed
     ShellListView1 = new QListView(this);
     ShellListView1->setObjectName(QStringLiteral("ShellListView1"));
-    ShellListView1->setModel(FFiles);
+    FListed = new TFilesOnly(this);
+    FListed->setSourceModel(FFiles);
+    ShellListView1->setModel(FListed);
     ShellListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ShellListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
 
@@ -121,7 +144,7 @@ void TFileBrowser::ShellListView1DblClick() {
     const QModelIndex file = ShellListView1->currentIndex();
     if (!file.isValid() || ListedFolder().isEmpty())
         return;
-    emit OpenFileRequested(QDir(ListedFolder()).filePath(FFiles->fileName(file)));
+    emit OpenFileRequested(QDir(ListedFolder()).filePath(FFiles->fileName(FListed->mapToSource(file))));
 }
 
 void TFileBrowser::SetRoot(const QString& folder) {
@@ -132,7 +155,8 @@ void TFileBrowser::SetRoot(const QString& folder) {
 }
 
 void TFileBrowser::ShowFolder(const QString& folder) {
-    ShellListView1->setRootIndex(FFiles->setRootPath(folder));
+    static_cast<TFilesOnly*>(FListed)->SetFolder(QDir::cleanPath(folder));
+    ShellListView1->setRootIndex(FListed->mapFromSource(FFiles->setRootPath(folder)));
 }
 
 void TFileBrowser::FilterChange() {

@@ -5,6 +5,7 @@
 class QComboBox;
 class QFileSystemModel;
 class QListView;
+class QSortFilterProxyModel;
 class QTreeView;
 class TProjectSession;
 
@@ -48,5 +49,6 @@ private:
     const TProjectSession& FSession;
     QFileSystemModel* FFolders;
     QFileSystemModel* FFiles;
+    QSortFilterProxyModel* FListed; // the files of FFiles' listed folder, without its folders
     QString FRoot;
 };
