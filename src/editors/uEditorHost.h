@@ -48,6 +48,8 @@ struct TWindowCommands {
     QAction* actEditSaveAsSnip = nullptr;
     QAction* actEditFind = nullptr;
     QAction* actEditReplace = nullptr;
+    // The HTML editor's insertions.
+    QAction* actInsertImage = nullptr;
 };
 
 /// One entry of the command table, for the frames' lists of buttons.

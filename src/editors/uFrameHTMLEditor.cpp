@@ -1,11 +1,13 @@
 #include "editors/uFrameHTMLEditor.h"
 
 #include "editors/uCustTags.h"
+#include "editors/uDLGImage.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uHTMLPreview.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uErrorBoundary.h"
+#include "platform/uPlatform.h"
 #include "project/core/uWorkspace.h"
 #include "project/uDLGProperties.h"
 #include "project/uDialogParts.h"
@@ -257,6 +259,8 @@ void TframeHTMLEditor::CreateToolBars() {
     tbPostEditor2->addSeparator();
     ToolButton36 = AddToolBarButton(tbPostEditor2, "ToolButton36", QStringLiteral("Custom tags"),
                                     "document-edit", [this] { ToolButton36Click(); });
+    btnInsertImage =
+        AddButton(tbPostEditor2, FHost.Command(&TWindowCommands::actInsertImage), "btnInsertImage");
 
     ToolBar1 = NewToolBar("ToolBar1", TabSheet1);
     cboBrioTag->setFixedWidth(kParagraphListWidth);
@@ -308,6 +312,17 @@ void TframeHTMLEditor::pcEditorChange(int index) {
 
 void TframeHTMLEditor::actFileBrowseExecute() {
     htmPreview->actFileBrowseExecute(synEdit->DocumentBytes());
+}
+
+void TframeHTMLEditor::actInsertImageExecute() {
+    if (FileName().isEmpty()) {
+        Platform().ShowMessage(QStringLiteral("File must be saved first to get relative linking"));
+        return;
+    }
+    TfrmDLGImage dialog(FHost.Session(), this);
+    dialog.DocumentFileName = FileName();
+    if (dialog.exec() == QDialog::Accepted)
+        synEdit->ReplaceSelection(QString::fromStdString(dialog.ImageTag()));
 }
 
 void TframeHTMLEditor::ShowEditorPage() {

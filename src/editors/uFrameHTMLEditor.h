@@ -40,6 +40,9 @@ public:
     void pcEditorChange(int index);
     /// Browse (F5): the rendered page in the system's web browser.
     void actFileBrowseExecute();
+    /// The insert-image dialog for this saved document; OK puts its img element in place of
+    /// the selection as one undo step.
+    void actInsertImageExecute();
 
     // Custom tags and the tag dialogs.
     /// Fills cboCustomTags with the custom tag names, alphabetically, read afresh.
@@ -101,6 +104,7 @@ public:
     QToolButton* btnClose;
     QToolButton* btnProperties;
     QToolButton* btnGlobalTagEditor;
+    QToolButton* btnInsertImage; // the window's Image File command
 
 protected:
     [[nodiscard]] std::string TemplateExtension() const override { return ".html"; }

@@ -15,6 +15,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class THelpViewer;
+class TFileBrowser;
 class TIntroPanel;
 class TLibraryList;
 class TLogPanel;
@@ -120,6 +121,7 @@ public:
     TLibraryList* lvTemplates;
     QWidget* tsSnips;
     TLibraryList* lvSnips;
+    TFileBrowser* tsBrowser;
     TDocumentTabs* pcMDI;
     TLogPanel* pnlOutput;
     QListWidget* lbReport;

@@ -85,6 +85,7 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actEditSaveAsSnip = Make("actEditSaveAsSnip", "Save as Snip", "", "", "insert-text");
     actEditFind = Make("actEditFind", "Find", "Ctrl+F", "", "edit-find");
     actEditReplace = Make("actEditReplace", "Replace", "Ctrl+H", "", "edit-find-replace");
+    actInsertImage = Make("actInsertImage", "&Image File", "Ctrl+Shift+I", "", "insert-image");
 }
 
 QList<QAction*> TMainActions::All() const {

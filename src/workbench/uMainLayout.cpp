@@ -1,7 +1,9 @@
 // Building the main window: the two pages, the ribbon, the tool bar and the menus, and
 // the connections of every control to its command.
+#include "editors/uFrameHTMLEditor.h"
 #include "platform/uErrorBoundary.h"
 #include "project/uProjectTree.h"
+#include "workbench/uFileBrowser.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
 #include "workbench/uLibraryList.h"
@@ -141,6 +143,9 @@ QWidget* TfrmMain::CreateMainPage() {
     tsTemplates =
         addLibraryPage("tsTemplates", "lvTemplates", "text-html", QStringLiteral("Templates"), lvTemplates);
     tsSnips = addLibraryPage("tsSnips", "lvSnips", "insert-text", QStringLiteral("Snippets"), lvSnips);
+    tsBrowser = new TFileBrowser(*FSession);
+    const int browserTab = pcTools->addTab(tsBrowser, QIcon::fromTheme(QStringLiteral("folder-open")), {});
+    pcTools->setTabToolTip(browserTab, QStringLiteral("File Browser"));
 
     auto* documents = new QWidget;
     pcMDI = new TDocumentTabs(*this, FOptions.FrameFactory, documents);
@@ -319,6 +324,10 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actEditReplace, pcMDI, &TDocumentTabs::actEditReplaceExecute);
     onTrigger(a.actEditSaveAsSnip, pcMDI, &TDocumentTabs::actEditSaveAsSnipExecute);
     onTrigger(a.actFileSaveAsTemplate, pcMDI, &TDocumentTabs::actFileSaveAsTemplateExecute);
+    connect(a.actInsertImage, &QAction::triggered, this, Guarded([this] {
+                if (auto* editor = qobject_cast<TframeHTMLEditor*>(pcMDI->ActiveFrame()))
+                    editor->actInsertImageExecute();
+            }));
     onTrigger(a.actProjOpen, this, &TfrmMain::actProjOpenExecute);
     onTrigger(a.actProjSave, this, &TfrmMain::actProjSaveExecute);
     onTrigger(a.actProjClose, this, &TfrmMain::actProjCloseExecute);
@@ -340,6 +349,7 @@ void TfrmMain::ConnectCommands() {
     connect(lvTemplates, &QTableWidget::cellDoubleClicked, this,
             Guarded(this, &TfrmMain::lvTemplatesDblClick));
     connect(lvSnips, &QTableWidget::cellDoubleClicked, this, Guarded(this, &TfrmMain::lvSnipsDblClick));
+    connect(tsBrowser, &TFileBrowser::OpenFileRequested, this, Guarded(this, &TfrmMain::OpenDocument));
     connect(tvProject, &QTreeView::doubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
     connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { FSession->SetModified(true); });
     connect(pcMDI, &TDocumentTabs::TabCountChanged, this, [this] { pcMDI->setVisible(pcMDI->count() > 0); });

@@ -11,6 +11,7 @@
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
+#include "workbench/uFileBrowser.h"
 #include "workbench/uFileDialogs.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
@@ -51,6 +52,7 @@ void TfrmMain::LoadProject(const std::string& path) {
     for (const std::string& file : contents.Files)
         AddLogLine(Q(file) + QStringLiteral(" - Added to project."));
     FSession->Load(path, contents);
+    tsBrowser->ShowProjectFolder(TFileBrowser::SourceRootEntry);
 
     OpenDesktop(contents);
     for (const std::string& line : contents.Log)

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "editors/uDLGImage.h"
 #include "editors/uFindDialog.h"
 #include "editors/uFindReplace.h"
 #include "editors/uFrameHTMLEditor.h"
@@ -11,8 +12,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
@@ -128,4 +132,33 @@ TEST_F(TCommandsTest, ProjectSaveAndSaveAllShowDifferentIcons) {
     ASSERT_FALSE(saveAll.isNull());
     EXPECT_NE(projectSave, saveAll);
     EXPECT_NE(projectSave, fileSave);
+}
+
+TEST_F(TCommandsTest, ImageFileKeyOpensTheInsertImageDialogOfTheActiveHtmlPage) {
+    UseTestFrames = false;
+    const std::string page = Write("site/page.html", "<p>x</p>");
+    TfrmMain& window = Start();
+    window.OpenDocument(QString::fromStdString(page));
+    auto* editor = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->btnInsertImage->defaultAction() == window.Actions->actInsertImage);
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    editor->synEdit->setFocus();
+    editor->synEdit->setCursorPosition(0, 3);
+    QString shownFor;
+    QTimer::singleShot(0, &window, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<TfrmDLGImage*>(modal)) {
+            shownFor = dialog->DocumentFileName;
+            dialog->pcType->setCurrentWidget(dialog->tsSimple);
+            dialog->feImage->setText(QStringLiteral("pic.png"));
+            dialog->accept();
+        } else if (modal) {
+            modal->close();
+        }
+    });
+    QTest::keyClick(editor->synEdit, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(shownFor, QString::fromStdString(page));
+    EXPECT_EQ(editor->synEdit->text(), R"(<p><img src="pic.png" width="0" height="0" alt="">x</p>)");
 }

@@ -391,6 +391,7 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         {a.actEditSaveAsSnip, "Save as Snip", "", ""},
         {a.actEditFind, "Find", "Ctrl+F", ""},
         {a.actEditReplace, "Replace", "Ctrl+H", ""},
+        {a.actInsertImage, "&Image File", "Ctrl+Shift+I", ""},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Caption);
