@@ -254,8 +254,10 @@ void TframeHTMLEditor::CreateToolBars() {
     cboCustomTags->setFixedWidth(kParagraphListWidth);
     cboCustomTags->setToolTip(QStringLiteral("Wrap the selection in a custom tag"));
     tbPostEditor2->addWidget(cboCustomTags);
-    connect(cboCustomTags, &TDropDownComboBox::DropDown, this, Guarded(this, &TframeHTMLEditor::cboCustomTagsDropDown));
-    connect(cboCustomTags, &QComboBox::activated, this, Guarded(this, &TframeHTMLEditor::cboCustomTagsChange));
+    connect(cboCustomTags, &TDropDownComboBox::DropDown, this,
+            Guarded(this, &TframeHTMLEditor::cboCustomTagsDropDown));
+    connect(cboCustomTags, &QComboBox::activated, this,
+            Guarded(this, &TframeHTMLEditor::cboCustomTagsChange));
     tbPostEditor2->addSeparator();
     ToolButton36 = AddToolBarButton(tbPostEditor2, "ToolButton36", QStringLiteral("Custom tags"),
                                     "document-edit", [this] { ToolButton36Click(); });

@@ -1,7 +1,7 @@
 #include "editors/uFrameImageViewer.h"
 
-#include "editors/uEditorHost.h"
 #include "editors/core/uImageCode.h"
+#include "editors/uEditorHost.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "storage/uFileIO.h"

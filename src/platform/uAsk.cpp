@@ -43,7 +43,8 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent) {
     panel1->setFrameShape(QFrame::Box);
     panel1->setFixedHeight(34);
 
-    BitBtn1 = new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogYesButton), "&Yes", panel1);
+    BitBtn1 =
+        new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogYesButton), "&Yes", panel1);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setFixedSize(75, 30);
     BitBtn1->setDefault(true);

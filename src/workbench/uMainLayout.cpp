@@ -353,7 +353,9 @@ void TfrmMain::ConnectCommands() {
     connect(tvProject, &QTreeView::doubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
     connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { FSession->SetModified(true); });
     connect(pcMDI, &TDocumentTabs::TabCountChanged, this, [this] { pcMDI->setVisible(pcMDI->count() > 0); });
-    connect(FSession.get(), &TProjectSession::ProjectFileChanged, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
-    connect(FSession.get(), &TProjectSession::ModifiedChanged, this, Guarded(this, &TfrmMain::tmrUpdateTimer));
+    connect(FSession.get(), &TProjectSession::ProjectFileChanged, this,
+            Guarded(this, &TfrmMain::tmrUpdateTimer));
+    connect(FSession.get(), &TProjectSession::ModifiedChanged, this,
+            Guarded(this, &TfrmMain::tmrUpdateTimer));
     connect(FSession.get(), &TProjectSession::LogEnabledChanged, this, &TfrmMain::UpdateLogPanel);
 }

@@ -118,7 +118,8 @@ TEST(VersionInfoTest, QuorvelPublishCarriesAndPrintsTheProjectVersion) {
 TEST(VersionBlockTest, ParsesOnlyWholeBlocks) {
     using namespace VersionBlock;
     static constexpr TTranslation translations[] = {{0x0409, 0x04E4}};
-    static constexpr TString strings[] = {{"040904E4", "ProductVersion", "9.8"}, {"040904E4", "Comments", ""}};
+    static constexpr TString strings[] = {{"040904E4", "ProductVersion", "9.8"},
+                                          {"040904E4", "Comments", ""}};
     static constexpr TContent content{true, VersionHalf(9, 8), VersionHalf(7, 6), translations, strings};
     static constexpr auto block = BuildBlock<BlockSize(content)>(content);
     const auto bytes = std::as_bytes(std::span(block));

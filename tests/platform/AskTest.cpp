@@ -62,8 +62,7 @@ TEST(AskTest, KeysButtonsAndCloseBoxGiveTheirResults) {
 
 TEST(AskTest, ShowsTheQuestionInAFixedWindow) {
     // Markup in a question is shown as written.
-    const QString longQuestion =
-        "<b>index.html</b> " + QString("A long question that wraps. ").repeated(40);
+    const QString longQuestion = "<b>index.html</b> " + QString("A long question that wraps. ").repeated(40);
     QString shownText;
     QSize size;
     AnswerDialog(longQuestion, [&](TfrmAsk& f) {

@@ -1,8 +1,8 @@
+#include "project/core/uWorkspace.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "support/TestFiles.h"
-#include "project/core/uWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

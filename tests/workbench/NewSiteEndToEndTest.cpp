@@ -52,35 +52,37 @@ TEST_F(NewSiteEndToEndTest, AWizardProjectWithItsTagsAndACustomTagIsPublished) {
 
     // The wizard: file name, name, the page.
     Script.FileNames = {{QString::fromStdString(page)}};
-    ASSERT_TRUE(AnswerModal<TfrmWizNewProject>([&] { Window->Command(&TWindowCommands::actProjNew)->trigger(); },
-                                               [&](TfrmWizNewProject& w) {
-                                                   w.feFilename->setText(QString::fromStdString(project));
-                                                   w.txtProject_Name->setText("Demo");
-                                                   w.ToolButton1->click();
-                                                   w.btnFinish->click();
-                                               }));
+    ASSERT_TRUE(
+        AnswerModal<TfrmWizNewProject>([&] { Window->Command(&TWindowCommands::actProjNew)->trigger(); },
+                                       [&](TfrmWizNewProject& w) {
+                                           w.feFilename->setText(QString::fromStdString(project));
+                                           w.txtProject_Name->setText("Demo");
+                                           w.ToolButton1->click();
+                                           w.btnFinish->click();
+                                       }));
     ASSERT_EQ(Window->ProjectFile(), project);
 
     // The properties: the Destination Root and the project tag SIGN.
     Script.Inputs = {QString("sign")};
-    ASSERT_TRUE(AnswerModal<TfrmDLGProperties>([&] { Window->Command(&TWindowCommands::actProjProp)->trigger(); },
-                                               [&](TfrmDLGProperties& d) {
-                                                   d.deProj_DestRoot->setText(
-                                                       QString::fromStdString(Path("public")));
-                                                   d.BrioTags->btnAddTag->click();
-                                                   d.BrioTags->memTag->setText("Ann");
-                                                   d.ButtonPanel1->button(QDialogButtonBox::Ok)->click();
-                                               }));
+    ASSERT_TRUE(
+        AnswerModal<TfrmDLGProperties>([&] { Window->Command(&TWindowCommands::actProjProp)->trigger(); },
+                                       [&](TfrmDLGProperties& d) {
+                                           d.deProj_DestRoot->setText(QString::fromStdString(Path("public")));
+                                           d.BrioTags->btnAddTag->click();
+                                           d.BrioTags->memTag->setText("Ann");
+                                           d.ButtonPanel1->button(QDialogButtonBox::Ok)->click();
+                                       }));
 
     // The global tag FOOTER.
     Script.Inputs = {QString("footer")};
-    ASSERT_TRUE(AnswerModal<TfrmDLGBrioTags>([&] { Window->Command(&TWindowCommands::actToolsBrioTags)->trigger(); },
-                                             [&](TfrmDLGBrioTags& d) {
-                                                 d.Tags->btnAddTag->click();
-                                                 d.Tags->memTag->setText("(c) 2025");
-                                                 d.Tags->btnSaveTag->click();
-                                                 d.ButtonPanel1->button(QDialogButtonBox::Close)->click();
-                                             }));
+    ASSERT_TRUE(
+        AnswerModal<TfrmDLGBrioTags>([&] { Window->Command(&TWindowCommands::actToolsBrioTags)->trigger(); },
+                                     [&](TfrmDLGBrioTags& d) {
+                                         d.Tags->btnAddTag->click();
+                                         d.Tags->memTag->setText("(c) 2025");
+                                         d.Tags->btnSaveTag->click();
+                                         d.ButtonPanel1->button(QDialogButtonBox::Close)->click();
+                                     }));
 
     // The page in its editor; the custom tag Box, made in its dialog, wraps "Welcome".
     Window->OpenDocument(QString::fromStdString(page));
@@ -100,12 +102,13 @@ TEST_F(NewSiteEndToEndTest, AWizardProjectWithItsTagsAndACustomTagIsPublished) {
 
     // Publish once and close.
     bool published = false;
-    ASSERT_TRUE(AnswerModal<TfrmDLGPublish>([&] { Window->Command(&TWindowCommands::actProjPublish)->trigger(); },
-                                            [&](TfrmDLGPublish& d) {
-                                                d.btnPublish->click();
-                                                published = true;
-                                                d.ButtonPanel1->button(QDialogButtonBox::Close)->click();
-                                            }));
+    ASSERT_TRUE(
+        AnswerModal<TfrmDLGPublish>([&] { Window->Command(&TWindowCommands::actProjPublish)->trigger(); },
+                                    [&](TfrmDLGPublish& d) {
+                                        d.btnPublish->click();
+                                        published = true;
+                                        d.ButtonPanel1->button(QDialogButtonBox::Close)->click();
+                                    }));
     ASSERT_TRUE(published);
     EXPECT_EQ(ReadBytes(Path("public/index.html")),
               "<h1>Demo</h1>\r\n<div class=\"box\">\r\nWelcome</div>\r\n\r\nAnn\r\n\r\n(c) 2025\r\n\r\n");

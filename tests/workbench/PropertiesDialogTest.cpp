@@ -45,7 +45,8 @@ protected:
 
     /// Opens the dialog with the window's command and answers it.
     bool Properties(const std::function<void(TfrmDLGProperties&)>& answer) {
-        return AnswerModal<TfrmDLGProperties>([this] { Window->Command(&TWindowCommands::actProjProp)->trigger(); }, answer);
+        return AnswerModal<TfrmDLGProperties>(
+            [this] { Window->Command(&TWindowCommands::actProjProp)->trigger(); }, answer);
     }
 
     static void Ok(TfrmDLGProperties& dialog) { dialog.ButtonPanel1->button(QDialogButtonBox::Ok)->click(); }

@@ -25,7 +25,8 @@ const QString kDescriptionPrompt = "Enter a brief  description of your project h
 class WizardTest : public TMainWindowFixture {
 protected:
     bool Wizard(const std::function<void(TfrmWizNewProject&)>& answer) {
-        return AnswerModal<TfrmWizNewProject>([this] { Window->Command(&TWindowCommands::actProjNew)->trigger(); }, answer);
+        return AnswerModal<TfrmWizNewProject>(
+            [this] { Window->Command(&TWindowCommands::actProjNew)->trigger(); }, answer);
     }
     static void GoToLastPage(TfrmWizNewProject& w) {
         while (w.nbWizard->currentIndex() < w.nbWizard->count() - 1)
@@ -143,8 +144,9 @@ TEST_F(WizardTest, CloseOffersTheSavesAndACancelledWizardKeepsTheProject) {
         SCOPED_TRACE(answer == mrYes ? "saved" : "not saved");
         Script.Answers = {answer};
         Script.Shown.clear();
-        ASSERT_TRUE(AnswerModal<TfrmWizNewProject>([this] { Window->Command(&TWindowCommands::actProjClose)->trigger(); },
-                                                   [](TfrmWizNewProject& w) { w.BitBtn1->click(); }));
+        ASSERT_TRUE(AnswerModal<TfrmWizNewProject>(
+            [this] { Window->Command(&TWindowCommands::actProjClose)->trigger(); },
+            [](TfrmWizNewProject& w) { w.BitBtn1->click(); }));
         // The wizard's own offer asks again what was not saved.
         EXPECT_EQ(Script.Questions(),
                   QStringList(answer == mrYes ? 1 : 2, "Project file modified.  Save before close?"));
