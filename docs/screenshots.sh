@@ -3,7 +3,8 @@
 # tabs open: docs/mainwindow.png (1600x1000) and the welcome page's
 # resources/Help/images/workbench.png (a 1120x700 window, about the narrowest that shows the
 # ribbon's captions whole, scaled to 600x375), docs/templates.png and docs/snippets.png, the
-# tool pages of the template and snippet libraries; then the pictures of the four settings
+# tool pages of the template and snippet libraries, docs/browser.png, the file browser page,
+# docs/insertimage.png and docs/about.png, the insert-image and About dialogs; then the pictures of the four settings
 # dialogs, docs/wizard.png, docs/properties.png, docs/globaltags.png and docs/customtags.png.
 #
 #   docs/screenshots.sh [PROGRAM]     (default: build-rel/bin/quorvel)
@@ -69,6 +70,24 @@ x11.XCloseDisplay(display)
 PY
 }
 
+press() { # KEYSYM...: the keys pressed together, then released (XTest)
+    python3 - "$@" << 'PY'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XStringToKeysym.restype = ctypes.c_ulong
+display = ctypes.c_void_p(x11.XOpenDisplay(None))
+codes = [x11.XKeysymToKeycode(display, ctypes.c_ulong(x11.XStringToKeysym(k.encode()))) for k in sys.argv[1:]]
+for code in codes:
+    xtst.XTestFakeKeyEvent(display, code, True, 0)
+for code in reversed(codes):
+    xtst.XTestFakeKeyEvent(display, code, False, 0)
+x11.XFlush(display)
+x11.XCloseDisplay(display)
+PY
+}
+
 "$program" "$copy" > "$work/quorvel.log" 2>&1 &
 pid=$!
 window=""
@@ -90,11 +109,30 @@ import -window root -crop 1120x700+0+0 +repage -resize 600x375 -depth 8 "$root/r
 # The second and third tool-page tabs (above the project tree at 1600x1000), each page cropped.
 move_resize "$window" 0 0 1600 1000
 sleep 2
-for shot in "templates 63" "snippets 108"; do
+for shot in "templates 63" "snippets 108" "browser 151"; do
     read -r name x <<< "$shot"
     click "$x" 151
     sleep 2
     import -window root -crop 323x300+0+140 +repage -depth 8 "$root/docs/$name.png"
+done
+
+# Two modal dialogs over the window, each closed again with Escape: the insert-image dialog of
+# the open page and the About dialog.
+for shot in "insertimage|Create Image Tag|Control_L Shift_L I" "about|About Quorvel|Control_L F1"; do
+    IFS='|' read -r name title keys <<< "$shot"
+    click 800 500 # the keyboard back to the window, in the open page's editor
+    # shellcheck disable=SC2086
+    press $keys
+    sleep 3
+    dialog=$(xwininfo -root -children | awk -v t="\"$title" 'index($0, t) { print $1; exit }')
+    [[ -n $dialog ]] || { echo "no dialog \"$title\"; see $work/quorvel.log" >&2; exit 1; }
+    import -window "$dialog" -depth 8 "$root/docs/$name.png"
+    # Without a window manager the dialog gets the keyboard only once it is clicked.
+    read -r left top height < <(xwininfo -id "$dialog" |
+        awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } /Height/ { h = $NF } END { print x, y, h }')
+    click $((left + 4)) $((top + height - 4))
+    press Escape
+    sleep 1
 done
 
 kill "$pid"
