@@ -2,6 +2,7 @@
 
 #include "editors/core/uLineBreaks.h"
 #include "editors/uSourceEditor.h"
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/uDialogParts.h"
 #include "storage/uBigIni.h"
@@ -160,7 +161,7 @@ void TfrmDLGCustomTags::lbTagsClick() {
     QListWidgetItem* item = lbTags->currentItem();
     if (!item || !item->isSelected())
         return;
-    ReportingFileErrors([&] {
+    RunReportingErrors([&] {
         SaveCurrentTag();
         synBefore->clear();
         synAfter->clear();
@@ -183,7 +184,7 @@ void TfrmDLGCustomTags::ToolButton1Click() {
         }
     lbTags->addItem(name);
     lbTagsClick();
-    ReportingFileErrors([&] { WriteNames(); });
+    RunReportingErrors([&] { WriteNames(); });
     lbTags->setCurrentRow(lbTags->count() - 1);
     lbTagsClick();
 }
@@ -199,13 +200,13 @@ void TfrmDLGCustomTags::ToolButton2Click() {
     lbTags->setCurrentRow(-1);
     lbTags->clearSelection();
     FCurrentTag.clear();
-    ReportingFileErrors([&] { WriteNames(); });
+    RunReportingErrors([&] { WriteNames(); });
     lbTagsClick();
 }
 
 void TfrmDLGCustomTags::OKButtonClick() {
     if (!FCurrentTag.empty()) {
-        const bool written = ReportingFileErrors([&] {
+        const bool written = RunReportingErrors([&] {
             TagStore->WriteList(BeforeSection(FCurrentTag), LinesOf(synBefore));
             TagStore->WriteList(AfterSection(FCurrentTag), LinesOf(synAfter));
             TagStore->UpdateFile();

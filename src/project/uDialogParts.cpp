@@ -1,8 +1,6 @@
 #include "project/uDialogParts.h"
 
 #include "platform/uErrorBoundary.h"
-#include "platform/uPlatform.h"
-#include "storage/uFileIO.h"
 
 #include <QAction>
 #include <QIcon>
@@ -34,14 +32,4 @@ QToolButton* AddToolBarButton(QToolBar* toolBar, const char* name, const QString
     auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
     button->setObjectName(QLatin1String(name));
     return button;
-}
-
-bool ReportingFileErrors(const std::function<void()>& step) {
-    try {
-        step();
-        return true;
-    } catch (const EFileError& error) {
-        Platform().ShowMessage(QString::fromUtf8(error.what()));
-        return false;
-    }
 }

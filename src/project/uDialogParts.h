@@ -20,6 +20,3 @@ QLineEdit* NewHintedEdit(const char* name, const QString& hint, QWidget* parent)
 /// running onClick.
 QToolButton* AddToolBarButton(QToolBar* toolBar, const char* name, const QString& hint, const char* icon,
                               const std::function<void()>& onClick);
-/// Runs step; a file that cannot be read or written is reported with the system's message.
-/// False when step failed so.
-bool ReportingFileErrors(const std::function<void()>& step);

@@ -1,5 +1,6 @@
 #include "project/uTagEditor.h"
 
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/uDialogParts.h"
 #include "storage/uBigIni.h"
@@ -124,7 +125,7 @@ void TTagEditor::btnAddTagClick() {
     }
     cboTag->addItem(Q(name));
     if (FStore.AddWritesList)
-        ReportingFileErrors([&] {
+        RunReportingErrors([&] {
             TBigIniFile ini(FStore.FileName);
             ini.WriteList(FStore.ListSection, Names());
             ini.UpdateFile();
@@ -137,7 +138,7 @@ void TTagEditor::btnDeleteTagClick() {
     const std::string name = SelectedName();
     if (name.empty())
         return;
-    ReportingFileErrors([&] {
+    RunReportingErrors([&] {
         TBigIniFile ini(FStore.FileName);
         ini.EraseSection(DefineSection(name));
         cboTag->removeItem(cboTag->currentIndex());
@@ -152,7 +153,7 @@ void TTagEditor::btnSaveTagClick() {
     const std::string name = SelectedName();
     if (name.empty())
         return;
-    ReportingFileErrors([&] {
+    RunReportingErrors([&] {
         TBigIniFile ini(FStore.FileName);
         ini.WriteList(FStore.ListSection, Names());
         ini.WriteList(DefineSection(name), TagLines());
@@ -165,7 +166,7 @@ void TTagEditor::cboTagClick() {
     if (name.empty())
         return;
     memTag->clear();
-    ReportingFileErrors([&] {
+    RunReportingErrors([&] {
         TBigIniFile ini(FStore.FileName);
         std::vector<std::string> lines;
         ini.ReadList(DefineSection(name), lines, "");
@@ -182,7 +183,7 @@ void TTagEditor::btnOpenClick() {
     const QString path = Platform().OpenFileName(options);
     if (path.isEmpty())
         return;
-    ReportingFileErrors([&] { SetTagLines(FileLines(ReadFileBytes(path.toStdString()))); });
+    RunReportingErrors([&] { SetTagLines(FileLines(ReadFileBytes(path.toStdString()))); });
 }
 
 void TTagEditor::btnSaveAsClick() {
@@ -195,5 +196,5 @@ void TTagEditor::btnSaveAsClick() {
     std::string bytes;
     for (const std::string& line : TagLines())
         bytes += line + "\r\n";
-    ReportingFileErrors([&] { SaveFileAtomically(path.toStdString(), bytes); });
+    RunReportingErrors([&] { SaveFileAtomically(path.toStdString(), bytes); });
 }

@@ -1,5 +1,6 @@
 #include "publish/uDLGBrioTags.h"
 
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/uDialogParts.h"
 #include "project/uTagEditor.h"
@@ -34,7 +35,7 @@ TfrmDLGBrioTags::TfrmDLGBrioTags(std::string configFile, QWidget* parent) : QDia
     setFixedSize(620, 420);
 
     // FormCreate: the names, none selected.
-    ReportingFileErrors([&] {
+    RunReportingErrors([&] {
         TBigIniFile ini(configFile);
         Tags->ReadNames(ini);
     });
