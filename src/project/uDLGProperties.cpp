@@ -2,6 +2,7 @@
 
 #include "platform/uPlatform.h"
 #include "platform/uSecretStore.h"
+#include "project/core/uFtpAccount.h"
 #include "project/core/uProjectFile.h"
 #include "project/uDialogParts.h"
 #include "project/uTagEditor.h"
@@ -284,7 +285,7 @@ bool TfrmDLGProperties::LogPublishing() const {
 }
 
 QString TfrmDLGProperties::PasswordKey(const QString& host, int port, const QString& userName) {
-    return QStringLiteral("ftp://%1@%2:%3").arg(userName, host).arg(port);
+    return Q(FtpPasswordKey(host.toStdString(), port, userName.toStdString()));
 }
 
 void TfrmDLGProperties::ReadProject(const std::string& sourceRootDefault) {
