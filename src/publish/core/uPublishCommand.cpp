@@ -3,6 +3,7 @@
 #include "project/core/uProjectFile.h"
 #include "project/core/uWorkspace.h"
 #include "publish/core/uPublisher.h"
+#include "publish/core/uUploadCommand.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
@@ -16,7 +17,8 @@ namespace {
 constexpr char kProgram[] = "quorvel-publish";
 
 constexpr char kUsage[] =
-    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet] PROJECT\n"
+    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet]\n"
+    "                       [--upload | --upload-only] [--delete-remote] PROJECT\n"
     "Publishes a Quorvel project: every file of its list is written from the Source Root to the\n"
     "same place under the Destination Root, with the tag placeholders of HTML and script files\n"
     "replaced. The publishing statistics are written into the project file.\n"
@@ -26,18 +28,35 @@ constexpr char kUsage[] =
     "  --config FILE   the settings file with the global tags (default: the user's Quorvel.cfg)\n"
     "  --dry-run       report what each file would become; write nothing\n"
     "  --quiet         print only failures and the closing lines\n"
+    "  --upload        after a publish without failures, upload the Destination Root to the\n"
+    "                  project's FTP server (only files changed since the last upload)\n"
+    "  --upload-only   upload the Destination Root as it is, without publishing\n"
+    "  --delete-remote with an upload: delete on the server the files earlier uploads sent\n"
+    "                  that the Destination Root no longer holds\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Exit status: 0 published; 1 some file was not created or copied, or the run stopped; 2 usage\n"
     "error, missing or unreadable project file, or no Destination Root; 3 every file was published\n"
-    "but the statistics could not be written into the project file.\n";
+    "but the statistics could not be written into the project file; with --upload also 1 when a\n"
+    "file was not uploaded or the server refused the connection.\n"
+    "\n"
+    "The server is the project's FTP host: sftp://HOST (SFTP, the host key must be in\n"
+    "~/.ssh/known_hosts; the key ~/.ssh/id_ed25519, id_ecdsa or id_rsa and/or the password),\n"
+    "ftps://HOST (implicit TLS), ftp://HOST (plain FTP: password and files unencrypted), or a bare\n"
+    "HOST (FTP that must switch to TLS). TLS certificates are checked against the system's and\n"
+    "those of the file named by QUORVEL_CA_FILE. The password is taken from QUORVEL_FTP_PASSWORD,\n"
+    "or else from the project file when it keeps one (the editor keeps it in the desktop's\n"
+    "secret store, which this program does not read).\n";
 
 struct TCommandLine {
     std::optional<std::string> Source, Dest, Config;
     std::string Project;
     bool DryRun = false;
     bool Quiet = false;
+    bool Upload = false;
+    bool UploadOnly = false;
+    bool DeleteRemote = false;
     bool Help = false;
     bool Version = false;
 };
@@ -79,6 +98,12 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
             line.DryRun = true;
         else if (argument == "--quiet")
             line.Quiet = true;
+        else if (argument == "--upload")
+            line.Upload = true;
+        else if (argument == "--upload-only")
+            line.UploadOnly = true;
+        else if (argument == "--delete-remote")
+            line.DeleteRemote = true;
         else if (argument == "--help" || argument == "-h")
             line.Help = true;
         else if (argument == "--version")
@@ -88,6 +113,12 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
     }
     if (line.Help || line.Version)
         return {};
+    if (line.Upload && line.UploadOnly)
+        return "--upload and --upload-only exclude each other";
+    if (line.DeleteRemote && !line.Upload && !line.UploadOnly)
+        return "--delete-remote needs --upload or --upload-only";
+    if (line.DryRun && (line.Upload || line.UploadOnly))
+        return "--dry-run does not upload";
     if (projects.empty())
         return "no project file given";
     if (projects.size() > 1)
@@ -189,6 +220,41 @@ int Refuse(std::ostream& err, const std::string& reason) {
     return PublishExitRefused;
 }
 
+// Uploads the Destination Root; the exit status of the upload alone.
+int Upload(const TCommandLine& line, const TPublishSettings& publishing, TLogPrinter& printer,
+           std::ostream& err) {
+    TUploadSettings settings;
+    try {
+        settings = CommandLineUploadSettings(publishing.ProjectFile, publishing.DestRoot);
+    } catch (const EFileError& error) {
+        return Refuse(err, std::string("cannot read the project file: ") + error.what());
+    }
+    settings.DeleteRemoved = line.DeleteRemote;
+    TUploadEvents events;
+    events.Log = [&printer, &line](const std::string& text) {
+        if (!line.Quiet || IsUploadFailureLine(text) || text.find(" uploaded, ") != std::string::npos)
+            printer.Line(text);
+    };
+    events.Progress = [&printer](int position, int maximum) { printer.Progress(position, maximum); };
+    TUploadResult result;
+    try {
+        result = TUploader(std::move(settings), events).Run();
+    } catch (const std::exception& error) {
+        printer.ClearProgress();
+        err << kProgram << ": " << error.what() << "\n" << kProgram << ": upload stopped\n";
+        return PublishExitSomeFailed;
+    }
+    printer.ClearProgress();
+    if (result.Refused)
+        return Refuse(err, result.Refusal);
+    if (result.Stopped || result.Failed > 0) {
+        err << kProgram << ": " << result.Failed << " file(s) not uploaded"
+            << (result.Stopped ? "; the server refused the connection" : "") << '\n';
+        return PublishExitSomeFailed;
+    }
+    return PublishExitDone;
+}
+
 } // namespace
 
 int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -224,6 +290,11 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     settings.CheckPlaceholders = true;
 
     TLogPrinter printer(out, err, line.Quiet, progressBar);
+    if (line.UploadOnly) {
+        if (settings.DestRoot.empty())
+            return Refuse(err, "the project has no Destination Root\n(give it with --dest DIR)");
+        return Upload(line, settings, printer, err);
+    }
     TPublishEvents events;
     events.Log = [&printer](const std::string& text) { printer.Line(text); };
     events.Warning = [&printer](const std::string& text) { printer.Warning(text); };
@@ -242,6 +313,9 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
         return Refuse(err, TerminalText(result.Refusal) + "\n(give it with --dest DIR)");
     if (result.Failed > 0)
         return PublishExitSomeFailed;
+    if (line.Upload)
+        if (const int uploaded = Upload(line, settings, printer, err); uploaded != PublishExitDone)
+            return uploaded;
     if (!result.StatisticsError.empty()) {
         err << kProgram
             << ": every file was published; the statistics were not written: " << result.StatisticsError

@@ -5,12 +5,15 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <charconv>
+#include <cstring>
 #include <sstream>
 
 namespace {
 
 constexpr char kHeader[] = "QuorvelUpload 1";
 constexpr char kTargetKey[] = "target\t";
+constexpr char kStartedKey[] = "started\t";
+constexpr int64_t kClockTickNs = 2'000'000'000; // the coarsest common file system clock (FAT)
 
 template <typename T> bool ParseNumber(const std::string& text, T& value) {
     const char* end = text.data() + text.size();
@@ -51,6 +54,9 @@ TUploadManifest TUploadManifest::Load(const std::string& path, const std::string
         return manifest;
     if (!std::getline(lines, line) || line != kTargetKey + target)
         return manifest;
+    if (!std::getline(lines, line) || !line.starts_with(kStartedKey) ||
+        !ParseNumber(line.substr(std::strlen(kStartedKey)), manifest.StartedNs))
+        return manifest;
     std::map<std::string, TUploadRecord> files;
     while (std::getline(lines, line)) {
         std::string name;
@@ -64,11 +70,16 @@ TUploadManifest TUploadManifest::Load(const std::string& path, const std::string
 }
 
 void TUploadManifest::Save(const std::string& path) const {
-    std::string bytes = std::string(kHeader) + '\n' + kTargetKey + Target + '\n';
+    std::string bytes = std::string(kHeader) + '\n' + kTargetKey + Target + '\n' + kStartedKey +
+                        std::to_string(StartedNs) + '\n';
     for (const auto& [name, record] : Files)
         bytes += std::to_string(record.Size) + '\t' + std::to_string(record.ModifiedNs) + '\t' + record.Hash +
                  '\t' + name + '\n';
     SaveFileAtomically(path, bytes);
+}
+
+bool StampIsConclusive(const TUploadManifest& manifest, const TUploadRecord& record) {
+    return record.ModifiedNs < manifest.StartedNs - kClockTickNs;
 }
 
 bool IsUploadStateName(const std::string& fileName) {

@@ -27,8 +27,14 @@ public:
     void Save(const std::string& path) const;
 
     std::string Target;
+    int64_t StartedNs = 0; // when the upload that wrote it began (ns since 1970)
     std::map<std::string, TUploadRecord> Files; // by path relative to the Destination Root, '/'-separated
 };
+
+/// True when record's size and modification time alone tell that a file is as recorded: the
+/// time is older than the recording upload by more than a file system clock tick, so a later
+/// change within the same tick cannot hide behind it.
+[[nodiscard]] bool StampIsConclusive(const TUploadManifest& manifest, const TUploadRecord& record);
 
 /// True for names in the Destination Root that are the program's own state (manifests,
 /// temporary files of a save): they are never uploaded.

@@ -31,7 +31,9 @@ struct TLocalFile {
 };
 
 int64_t Nanoseconds(fs::file_time_type time) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::file_clock::to_sys(time).time_since_epoch())
+        .count();
 }
 
 std::vector<std::string> SplitPath(const std::string& path) {
@@ -477,6 +479,7 @@ TUploadResult TUploader::Run() {
     const std::string root = AddTrailingBackslash(FSettings.DestRoot);
     const std::string manifestPath = root + TUploadManifest::FileName;
     TUploadManifest manifest = TUploadManifest::Load(manifestPath, target.Describe());
+    const int64_t startedNs = Nanoseconds(std::chrono::file_clock::now());
 
     WriteLog("Upload starts @ " + DateTimeText());
     WriteLog("To " + target.Describe());
@@ -498,6 +501,7 @@ TUploadResult TUploader::Run() {
     const int total = int(files.size() + removed.size());
     int position = 0;
     auto finish = [&] {
+        manifest.StartedNs = startedNs;
         try {
             manifest.Save(manifestPath);
         } catch (const EFileError& error) {
@@ -540,7 +544,8 @@ TUploadResult TUploader::Run() {
         ++position;
         const auto known = manifest.Files.find(file.Relative);
         const bool sameStamp = known != manifest.Files.end() && known->second.Size == file.Record.Size &&
-                               known->second.ModifiedNs == file.Record.ModifiedNs;
+                               known->second.ModifiedNs == file.Record.ModifiedNs &&
+                               StampIsConclusive(manifest, known->second);
         if (sameStamp) {
             ++result.Unchanged;
             WriteLog(LogName(file.Relative) + " - Unchanged");
