@@ -32,6 +32,13 @@ def main():
     dropped = []
 
     class Dtp(TLS_DTPHandler if args.tls else DTPHandler):
+        def readable(self):
+            # A client may start the data channel's TLS handshake before its STOR reaches the
+            # server; pyftpdlib would take those early bytes for a closed connection.
+            if args.tls and not self.receive and not self._initialized:
+                return self._ssl_accepting
+            return super().readable()
+
         def handle_read_event(self):
             super().handle_read_event()
             if self.receive and args.drop and not dropped:

@@ -15,7 +15,8 @@ TUploadSettings CommandLineUploadSettings(const std::string& projectFile, const 
 }
 
 bool IsUploadFailureLine(const std::string& line) {
-    const bool fileFailed = line.ends_with(')') && (line.find(" - Not uploaded (") != std::string::npos ||
-                                                    line.find(" - Not deleted on the server (") != std::string::npos);
+    const bool fileFailed =
+        line.ends_with(')') && (line.find(" - Not uploaded (") != std::string::npos ||
+                                line.find(" - Not deleted on the server (") != std::string::npos);
     return fileFailed || line.starts_with("Upload stopped: ") || line.starts_with("Warning: ");
 }

@@ -31,8 +31,8 @@ bool ParseRecord(const std::string& line, std::string& path, TUploadRecord& reco
     path = line.substr(third + 1);
     record.Hash = line.substr(second + 1, third - second - 1);
     return ParseNumber(line.substr(0, first), record.Size) &&
-           ParseNumber(line.substr(first + 1, second - first - 1), record.ModifiedNs) && !record.Hash.empty() &&
-           IsSafeRelativePath(path);
+           ParseNumber(line.substr(first + 1, second - first - 1), record.ModifiedNs) &&
+           !record.Hash.empty() && IsSafeRelativePath(path);
 }
 
 } // namespace
@@ -48,6 +48,8 @@ TUploadManifest TUploadManifest::Load(const std::string& path, const std::string
     } catch (const EFileError&) {
         return manifest;
     }
+    if (!bytes.ends_with('\n'))
+        return manifest; // cut short
     std::istringstream lines(bytes);
     std::string line;
     if (!std::getline(lines, line) || line != kHeader)

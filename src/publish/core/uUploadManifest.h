@@ -27,7 +27,7 @@ public:
     void Save(const std::string& path) const;
 
     std::string Target;
-    int64_t StartedNs = 0; // when the upload that wrote it began (ns since 1970)
+    int64_t StartedNs = 0;                      // when the upload that wrote it began (ns since 1970)
     std::map<std::string, TUploadRecord> Files; // by path relative to the Destination Root, '/'-separated
 };
 

@@ -9,9 +9,9 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -142,8 +142,8 @@ struct TSlist {
 
 std::string TUploadTarget::Describe() const {
     static constexpr const char* kSchemes[] = {"ftp", "ftps", "ftp", "sftp"};
-    std::string text = std::string(kSchemes[int(Scheme)]) + "://" + Username + "@" + Host + ":" +
-                       std::to_string(Port);
+    std::string text =
+        std::string(kSchemes[int(Scheme)]) + "://" + Username + "@" + Host + ":" + std::to_string(Port);
     if (!Directory.starts_with('/'))
         text += '/';
     text += Directory;
@@ -155,9 +155,9 @@ std::string TUploadTarget::Describe() const {
 std::string ParseUploadTarget(const TFtpAccount& account, TUploadTarget& target) {
     std::string host = account.Host;
     target.Scheme = EUploadScheme::FtpTlsRequired;
-    for (const auto& [prefix, scheme] : {std::pair{"sftp://", EUploadScheme::Sftp},
-                                         std::pair{"ftps://", EUploadScheme::Ftps},
-                                         std::pair{"ftp://", EUploadScheme::Ftp}}) {
+    for (const auto& [prefix, scheme] :
+         {std::pair{"sftp://", EUploadScheme::Sftp}, std::pair{"ftps://", EUploadScheme::Ftps},
+          std::pair{"ftp://", EUploadScheme::Ftp}}) {
         if (host.size() >= std::strlen(prefix) &&
             QString::fromStdString(host.substr(0, std::strlen(prefix))).toLower().toStdString() == prefix) {
             target.Scheme = scheme;
@@ -356,7 +356,7 @@ private:
     // (ending in '/') for an empty name.
     std::string Url(const std::string& folder, const std::string& name) const {
         const bool sftp = FTarget.Scheme == EUploadScheme::Sftp;
-        std::string url = std::string(sftp                                        ? "sftp://"
+        std::string url = std::string(sftp                                    ? "sftp://"
                                       : FTarget.Scheme == EUploadScheme::Ftps ? "ftps://"
                                                                               : "ftp://") +
                           FTarget.Host + ":" + std::to_string(FTarget.Port) + "/";
@@ -422,8 +422,8 @@ void TUploader::WriteLog(const std::string& line) const {
 namespace {
 
 // The files to send, sorted; names no server command may carry are reported and left out.
-std::vector<TLocalFile> ListLocalFiles(const std::string& root, const std::function<void(const std::string&)>& log,
-                                       int& refused) {
+std::vector<TLocalFile> ListLocalFiles(const std::string& root,
+                                       const std::function<void(const std::string&)>& log, int& refused) {
     std::vector<TLocalFile> files;
     std::error_code error;
     const fs::path rootPath = FsPath(root);
@@ -562,7 +562,8 @@ TUploadResult TUploader::Run() {
         TUploadRecord record = file.Record;
         record.Size = bytes.size();
         record.Hash = UploadHash(bytes);
-        if (known != manifest.Files.end() && known->second.Hash == record.Hash && known->second.Size == record.Size) {
+        if (known != manifest.Files.end() && known->second.Hash == record.Hash &&
+            known->second.Size == record.Size) {
             known->second = record; // touched, not changed
             ++result.Unchanged;
             WriteLog(LogName(file.Relative) + " - Unchanged");

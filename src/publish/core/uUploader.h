@@ -32,10 +32,11 @@ struct TUploadTarget {
 std::string ParseUploadTarget(const TFtpAccount& account, TUploadTarget& target);
 
 struct TUploadSettings {
-    std::string DestRoot;     // the folder whose files are sent
-    TFtpAccount Account;      // the server
-    std::string Password;     // never logged
-    bool DeleteRemoved = false; // delete on the server what earlier uploads sent and the folder no longer holds
+    std::string DestRoot; // the folder whose files are sent
+    TFtpAccount Account;  // the server
+    std::string Password; // never logged
+    bool DeleteRemoved =
+        false; // delete on the server what earlier uploads sent and the folder no longer holds
 };
 
 /// How a run reports; every member may be left empty. Called on the thread that runs Run.
