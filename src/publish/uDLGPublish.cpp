@@ -2,6 +2,8 @@
 
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
+#include "platform/uSecretStore.h"
+#include "project/core/uFtpAccount.h"
 #include "project/core/uProjectFile.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
@@ -9,6 +11,7 @@
 #include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -47,7 +50,7 @@ TfrmDLGPublish::TfrmDLGPublish(TPublishDialogHost host, QWidget* parent)
 
 TfrmDLGPublish::~TfrmDLGPublish() {
     if (FRunThread) {
-        FPublisher->Cancel();
+        btnCancelClick();
         FRunThread->wait();
     }
 }
@@ -94,6 +97,19 @@ void TfrmDLGPublish::CreateControls() {
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
     btnCancel->setEnabled(false);
+    btnUpload =
+        new QPushButton(QIcon::fromTheme(QStringLiteral("network-server")), QStringLiteral("Upload"), this);
+    btnUpload->setObjectName(QStringLiteral("btnUpload"));
+    btnUpload->setAutoDefault(false);
+    btnUpload->setToolTip(
+        QStringLiteral("Send the files of the Destination Root that changed since the last upload "
+                       "to the project's FTP server"));
+    chkThenUpload = new QCheckBox(QStringLiteral("then upload"), this);
+    chkThenUpload->setObjectName(QStringLiteral("chkThenUpload"));
+    chkDeleteRemote = new QCheckBox(
+        QStringLiteral("Delete files on the server that are not in the Destination Root"), this);
+    chkDeleteRemote->setObjectName(QStringLiteral("chkDeleteRemote"));
+    chkDeleteRemote->setToolTip(QStringLiteral("Only files that earlier uploads sent are deleted"));
     pbar = new QProgressBar(this);
     pbar->setObjectName(QStringLiteral("pbar"));
     pbar->setRange(0, 1);
@@ -108,13 +124,17 @@ void TfrmDLGPublish::CreateControls() {
     layout->addLayout(roots);
     auto* publishRow = new QHBoxLayout;
     publishRow->addWidget(btnPublish);
+    publishRow->addWidget(chkThenUpload);
+    publishRow->addWidget(btnUpload);
     publishRow->addWidget(btnCancel);
     publishRow->addWidget(pbar, 1);
     layout->addLayout(publishRow);
+    layout->addWidget(chkDeleteRemote);
     layout->addWidget(lbLog, 1);
     layout->addWidget(ButtonPanel1);
 
     connect(btnPublish, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnPublishClick));
+    connect(btnUpload, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnUploadClick));
     connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnCancelClick));
     // Emitted on the run's thread, received in order on the dialog's.
     connect(this, &TfrmDLGPublish::RunLogLine, this, &TfrmDLGPublish::WriteLogLine, Qt::QueuedConnection);
@@ -164,7 +184,8 @@ void TfrmDLGPublish::ShowProgress(int position, int maximum) {
 void TfrmDLGPublish::SetRunning(bool running) {
     FPublishing = running;
     for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
-                             static_cast<QWidget*>(btnDestRoot)})
+                             static_cast<QWidget*>(btnDestRoot), static_cast<QWidget*>(btnUpload),
+                             static_cast<QWidget*>(chkThenUpload), static_cast<QWidget*>(chkDeleteRemote)})
         control->setEnabled(!running);
     btnCancel->setEnabled(running);
 }
@@ -206,10 +227,18 @@ void TfrmDLGPublish::btnPublishClick() {
         FHost.SaveProject();
     notStarted.dismiss();
 
+    FPublishSucceeded = false;
+    StartRun([this] {
+        const TPublishResult result = FPublisher->Publish();
+        FPublishSucceeded = !result.Cancelled && result.Failed == 0;
+    });
+}
+
+void TfrmDLGPublish::StartRun(std::function<void()> work) {
     FRunFailure = nullptr;
-    FRunThread = QThread::create([this] {
+    FRunThread = QThread::create([this, work = std::move(work)] {
         try {
-            FPublisher->Publish();
+            work();
         } catch (...) { // handed to the window's thread, which reports it
             FRunFailure = std::current_exception();
         }
@@ -220,18 +249,75 @@ void TfrmDLGPublish::btnPublishClick() {
     FRunThread->start();
 }
 
+std::string TfrmDLGPublish::UploadPassword(const TFtpAccount& account) {
+    if (!account.StoredPassword.empty()) // kept in the file where no secret store answered
+        return account.StoredPassword;
+    const TSecretResult answer =
+        SecretStore().ReadSecret(Q(FtpPasswordKey(account.Host, account.Port, account.Username)));
+    if (answer.Status == TSecretStatus::Unavailable)
+        WriteLogLine(
+            QStringLiteral("The desktop's secret store does not answer (%1); uploading without a password.")
+                .arg(answer.Error));
+    return answer.Status == TSecretStatus::Ok ? answer.Value.toStdString() : std::string();
+}
+
+void TfrmDLGPublish::btnUploadClick() {
+    if (FPublishing)
+        return;
+    if (FHost.ProjectFile.empty()) {
+        Platform().ShowMessage(QString::fromLatin1(TPublisher::NoProjectMessage));
+        return;
+    }
+    TUploadSettings settings;
+    {
+        TBigIniFile ini(FHost.ProjectFile);
+        settings.Account = ReadFtpAccount(ini);
+    }
+    settings.DestRoot = WithSeparator(deProj_DestRoot);
+    settings.DeleteRemoved = chkDeleteRemote->isChecked();
+    TUploadTarget target;
+    if (const std::string problem = ParseUploadTarget(settings.Account, target); !problem.empty()) {
+        Platform().ShowMessage(Q(problem + "\n\rPlease enter the FTP settings in the project's properties."));
+        return;
+    }
+    if (!IsExistingFolder(settings.DestRoot)) {
+        Platform().ShowMessage(
+            QStringLiteral("No Destination Root to upload!\n\rPlease publish the project first."));
+        return;
+    }
+    settings.Password = UploadPassword(settings.Account);
+    TUploadEvents events;
+    events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
+    events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
+    FUploader = std::make_unique<TUploader>(std::move(settings), std::move(events));
+    SetRunning(true);
+    StartRun([this] {
+        const TUploadResult result = FUploader->Run();
+        if (result.Refused)
+            emit RunLogLine(Q(result.Refusal));
+    });
+}
+
 void TfrmDLGPublish::btnCancelClick() {
     if (FPublisher)
         FPublisher->Cancel();
+    if (FUploader)
+        FUploader->Cancel();
 }
 
 void TfrmDLGPublish::RunFinished() {
     FRunThread->wait();
     delete FRunThread;
     FRunThread = nullptr;
+    const bool thenUpload = FPublisher && FPublishSucceeded && chkThenUpload->isChecked() && !FCloseAfterRun;
     FPublisher.reset();
+    FUploader.reset();
     SetRunning(false);
     emit PublishingFinished();
+    if (thenUpload && !FRunFailure) {
+        btnUploadClick();
+        return;
+    }
     if (FCloseAfterRun)
         QTimer::singleShot(0, this, &QDialog::reject);
     if (FRunFailure)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "publish/core/uPublisher.h"
+#include "publish/core/uUploader.h"
 
 #include <QDialog>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -41,6 +43,9 @@ public:
 
     /// Starts one run over the project's file list with the roots of the two fields.
     void btnPublishClick();
+    /// Uploads the Destination Root to the project's FTP server (only what changed since the
+    /// last upload), on the run's thread; the password is read from the secret store first.
+    void btnUploadClick();
     /// Asks the run under way to end after the file in progress.
     void btnCancelClick();
     /// True while a run is under way.
@@ -55,6 +60,9 @@ public:
     QToolButton* btnDestRoot; // browse
     QPushButton* btnPublish;
     QPushButton* btnCancel;
+    QPushButton* btnUpload;
+    QCheckBox* chkThenUpload;   // upload after a publish without failures
+    QCheckBox* chkDeleteRemote; // delete on the server what the Destination Root no longer holds
     QProgressBar* pbar;
     QListWidget* lbLog;
     QDialogButtonBox* ButtonPanel1;
@@ -70,6 +78,8 @@ signals:
 private:
     void CreateControls();
     void SetRunning(bool running);
+    void StartRun(std::function<void()> work);
+    [[nodiscard]] std::string UploadPassword(const TFtpAccount& account);
     void RunFinished();
     void ReadRoots();
     void WriteRoots();
@@ -80,6 +90,8 @@ private:
 
     TPublishDialogHost FHost;
     std::unique_ptr<TPublisher> FPublisher;
+    std::unique_ptr<TUploader> FUploader;
+    bool FPublishSucceeded = false; // the last publish run completed without a failed file
     QThread* FRunThread = nullptr;
     std::exception_ptr FRunFailure; // an error that stopped the run, reported on the window's thread
     bool FPublishing = false;
