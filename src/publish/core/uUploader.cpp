@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 
 constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallSeconds = 60; // a transfer slower than 1 byte a second for this long fails
+// How long the transfer loop sleeps without news. libcurl 7.88 sometimes misses the moment an
+// FTP data connection is ready and would sit out its whole wait (a second), so the loop looks
+// again soon; it is also how quickly Cancel takes effect.
+constexpr int kPollMs = 2;
 
 struct TLocalFile {
     std::string Relative; // '/'-separated, from the Destination Root
@@ -199,8 +203,8 @@ public:
     };
 
     TConnection(const TUploadTarget& target, const std::string& password, const std::atomic<bool>& cancelled)
-        : FTarget(target), FCancelled(cancelled), FCurl(curl_easy_init()) {
-        if (!FCurl)
+        : FTarget(target), FCancelled(cancelled), FCurl(curl_easy_init()), FMulti(curl_multi_init()) {
+        if (!FCurl || !FMulti)
             throw std::runtime_error("libcurl could not make a connection handle");
         FRemoteFolder = SplitPath(target.Directory);
         FAbsolute = target.Directory.starts_with('/');
@@ -211,9 +215,6 @@ public:
         Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
         Set(CURLOPT_LOW_SPEED_TIME, kStallSeconds);
         Set(CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
-        Set(CURLOPT_NOPROGRESS, 0L);
-        Set(CURLOPT_XFERINFOFUNCTION, &TConnection::OnProgress);
-        Set(CURLOPT_XFERINFODATA, this);
         Set(CURLOPT_READFUNCTION, &TConnection::OnRead);
         Set(CURLOPT_READDATA, this);
         if (target.Scheme == EUploadScheme::Sftp) {
@@ -243,7 +244,10 @@ public:
         }
     }
 
-    ~TConnection() { curl_easy_cleanup(FCurl); }
+    ~TConnection() {
+        curl_multi_cleanup(FMulti); // the connection goes with the multi handle's cache
+        curl_easy_cleanup(FCurl);
+    }
 
     /// Sends bytes to relative in the server folder: a temporary name, then renamed.
     TOutcome Put(const std::string& relative, const std::string& bytes) {
@@ -309,7 +313,7 @@ private:
 
     TOutcome Perform() {
         TOutcome outcome;
-        const CURLcode code = curl_easy_perform(FCurl);
+        const CURLcode code = Transfer();
         if (code == CURLE_OK)
             return outcome;
         outcome.Ok = false;
@@ -319,6 +323,32 @@ private:
         while (!outcome.Error.empty() && (outcome.Error.back() == '\n' || outcome.Error.back() == '\r'))
             outcome.Error.pop_back();
         return outcome;
+    }
+
+    // One request through the multi handle, so that Cancel can end a wait for the server.
+    CURLcode Transfer() {
+        if (curl_multi_add_handle(FMulti, FCurl) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode code = CURLE_OK;
+        int running = 1;
+        while (running) {
+            if (FCancelled) {
+                code = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
+            if (curl_multi_perform(FMulti, &running) != CURLM_OK) {
+                code = CURLE_FAILED_INIT;
+                break;
+            }
+            if (running)
+                curl_multi_poll(FMulti, nullptr, 0, kPollMs, nullptr);
+        }
+        int queued = 0;
+        while (const CURLMsg* message = curl_multi_info_read(FMulti, &queued))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == FCurl && code == CURLE_OK)
+                code = message->data.result;
+        curl_multi_remove_handle(FMulti, FCurl);
+        return code;
     }
 
     void RemoveQuietly(const std::string& folder, const std::string& name) {
@@ -395,13 +425,10 @@ private:
         return taken;
     }
 
-    static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<TConnection*>(self)->FCancelled ? 1 : 0;
-    }
-
     const TUploadTarget& FTarget;
     const std::atomic<bool>& FCancelled;
     CURL* FCurl;
+    CURLM* FMulti;
     std::vector<std::string> FRemoteFolder;
     bool FAbsolute = true;
     char FErrorText[CURL_ERROR_SIZE] = {};
