@@ -96,7 +96,7 @@ TFtpTestServer::TFtpTestServer(const std::string& root, const std::string& user,
     if (options.Tls)
         arguments << "--tls" << Q8(options.Tls->CertFile) << Q8(options.Tls->KeyFile);
     if (!options.Refuse.empty())
-        arguments << "--refuse" << Q8(options.Refuse);
+        arguments << "--refuse" << Q8(options.Refuse) << "--events" << Q8(options.EventsFile);
     if (options.DropAfterBytes > 0)
         arguments << "--drop" << QString::number(options.DropAfterBytes);
     // Debian's pyftpdlib belongs to the system's interpreter.

@@ -24,6 +24,7 @@ public:
     struct TOptions {
         const TTestCertificate* Tls = nullptr; // FTP with explicit TLS required
         std::string Refuse;                    // a file name the server refuses
+        std::string EventsFile;                // where the server notes each refusal
         int DropAfterBytes = 0;                // drops the connection in the first upload bigger than this
     };
     TFtpTestServer(const std::string& root, const std::string& user, const std::string& password,

@@ -47,9 +47,10 @@ TFtpTestServer::TOptions TlsOptions(const TTestCertificate& certificate) {
     return options;
 }
 
-TFtpTestServer::TOptions RefuseOptions(const std::string& name) {
+TFtpTestServer::TOptions RefuseOptions(const std::string& name, const std::string& eventsFile) {
     TFtpTestServer::TOptions options;
     options.Refuse = name;
+    options.EventsFile = eventsFile;
     return options;
 }
 
@@ -269,7 +270,7 @@ TEST_F(UploadTest, PlainFtpWarnsAtEveryUploadAndDeletesOnlyWhenAsked) {
 }
 
 TEST_F(UploadTest, RefusedFileIsRetriedOnceReportedAndTheRunGoesOn) {
-    TFtpTestServer server(Server, kUser, kPassword, RefuseOptions("b.html"));
+    TFtpTestServer server(Server, kUser, kPassword, RefuseOptions("b.html", Dir.Path("events")));
     Publish("a.html", "a");
     Publish("b.html", "b");
     Publish("c.html", "c");
@@ -284,6 +285,7 @@ TEST_F(UploadTest, RefusedFileIsRetriedOnceReportedAndTheRunGoesOn) {
     ASSERT_NE(failed + 1, Log.end());
     EXPECT_TRUE((failed + 1)->starts_with("/b.html - Not uploaded (") && !(failed + 1)->ends_with("again"));
     EXPECT_TRUE(IsUploadFailureLine(*(failed + 1)));
+    EXPECT_EQ(ReadBytes(Dir.Path("events")), "refused b.html\nrefused b.html\n") << "tried exactly twice";
     // No temporary file is left behind, and the refused file is tried again next time.
     EXPECT_EQ(FilesBelow(Server), (std::vector<std::string>{"site/a.html", "site/c.html"}));
 

@@ -3,7 +3,8 @@
 
 Prints "PORT <n>" once it listens on 127.0.0.1 (on a free port), then serves until killed.
 --tls CERT KEY   FTP with explicit TLS (AUTH TLS), control and data channels protected
---refuse NAME    answers 550 to every STOR and RNTO of a file named NAME
+--refuse NAME    answers 550 to every STOR and RNTO of a file named NAME, and adds a line
+                 "refused NAME" to the file --events names
 --drop BYTES     closes the connection (control and data) in the middle of the first upload
                  that brings more than BYTES bytes
 """
@@ -24,6 +25,7 @@ def main():
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--refuse", default="")
     parser.add_argument("--drop", type=int, default=0)
+    parser.add_argument("--events", default="")
     args = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -50,6 +52,9 @@ def main():
     class Handler(base):
         def _refused(self, path):
             if args.refuse and os.path.basename(path) == args.refuse:
+                if args.events:
+                    with open(args.events, "a") as events:
+                        events.write("refused %s\n" % args.refuse)
                 self.respond("550 Refused by the test server.")
                 return True
             return False
