@@ -343,6 +343,12 @@ TEST_F(UploadTest, SftpWithTheUsersKeyAndKnownHosts) {
     EXPECT_EQ(Logged("/sub/b.css - Uploaded"), 1);
     EXPECT_EQ(ReadBytes(Site + "sub/b.css"), "c {}");
 
+    // Deleting what the Destination Root no longer holds works over SFTP as well.
+    std::filesystem::remove(Out + "a.html");
+    const TUploadResult deleted = Upload("sftp://127.0.0.1", server.Port(), "", true, directory, user);
+    EXPECT_EQ(deleted.Deleted, 1) << LogText();
+    EXPECT_EQ(FilesBelow(Server), (std::vector<std::string>{"site/sub/b.css"}));
+
     // A server whose host key is not the known one is refused before anything is sent.
     Dir.Write("home/.ssh/known_hosts", server.ForeignKnownHostsLine());
     Dir.Write("out/sub/b.css", "d {}");
