@@ -14,7 +14,6 @@ public:
     void Touch();
     /// Forgets the changes since the last Due.
     void Cancel();
-    [[nodiscard]] bool IsPending() const { return FIdle.isActive(); }
 
 signals:
     void Due();
