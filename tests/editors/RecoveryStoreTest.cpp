@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -86,6 +87,9 @@ TEST(RecoveryStoreTest, ACleanEndLeavesNothingAndAFolderWithTextIsKept) {
         store.Remove(file);
     }
     EXPECT_TRUE(Entries(root).isEmpty()) << Entries(root).join(' ').toStdString();
+
+    // The user's alone: nothing for the group or others.
+    EXPECT_EQ(int(QFileInfo(QString::fromStdString(root)).permissions()) & 0x0077, 0);
 
     std::string left;
     {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QThread>
@@ -88,6 +89,8 @@ TRecoveryStore::TRecoveryStore(const std::string& recoveryDir)
     : FRecoveryDir(recoveryDir), FThread(std::make_unique<QThread>()), FWorker(nullptr) {
     if (!QDir().mkpath(QtPath(FRecoveryDir)))
         throw EFileError("Cannot create the folder " + FRecoveryDir);
+    // Unsaved text may be private: the folder is the user's alone.
+    QFile::setPermissions(QtPath(FRecoveryDir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The pid names the instance for a person looking; the random part keeps names unique
     // when a pid comes round again.
     for (int attempt = 0; !FLock && attempt < 8; ++attempt) {
