@@ -114,6 +114,14 @@ void TSourceDocumentFrame::ApplyTemplate(const QString& path) {
     synEdit->ReplaceAll(text);
 }
 
+void TSourceDocumentFrame::RestoreText(const QString& fileName, const std::string& editorBytes,
+                                       bool utf8File) {
+    SetFileName(fileName);
+    synEdit->ReplaceAllBytes(editorBytes);
+    synEdit->SetUtf8Document(utf8File);
+    UpdateTabCaption();
+}
+
 void TSourceDocumentFrame::cboBrioTagDropDown() {
     const std::vector<std::string> tokens =
         TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).TokenList();

@@ -30,6 +30,11 @@ public:
     /// document keeps its file name and counts as modified. Throws EFileError.
     void ApplyTemplate(const QString& path);
 
+    /// Puts recovered editor bytes in place of the text as one undo step, under fileName ("" for
+    /// untitled) and written in UTF-8 or Latin-1 from now on. Nothing is written: the document
+    /// counts as modified until the user saves it.
+    void RestoreText(const QString& fileName, const std::string& editorBytes, bool utf8File);
+
     /// Rebuilds the token list: the built-in tokens, the open project's tags, the global tags.
     void cboBrioTagDropDown();
     /// Inserts the placeholder of entry index, upper-cased; nothing for no entry.

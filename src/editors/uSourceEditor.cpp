@@ -207,6 +207,14 @@ void TSourceEditor::ReplaceAll(const QString& text) {
     setCursorPosition(0, 0);
 }
 
+void TSourceEditor::ReplaceAllBytes(const std::string& bytes) {
+    SendScintilla(SCI_BEGINUNDOACTION);
+    SendScintilla(SCI_SETTARGETRANGE, 0, SendScintilla(SCI_GETLENGTH));
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(bytes.size()), bytes.data());
+    SendScintilla(SCI_ENDUNDOACTION);
+    setCursorPosition(0, 0);
+}
+
 void TSourceEditor::WrapSelection(const QString& open, const QString& close) {
     // Built from the selection's own bytes: a round trip through QString would drop a
     // byte order mark and end the text at a NUL.

@@ -41,8 +41,13 @@ public:
     [[nodiscard]] QString UnwritableCharacters() const;
     /// The encoding the document is read from and written in.
     [[nodiscard]] bool IsUtf8Document() const { return FUtf8File; }
-    /// From now on the document is written as UTF-8.
-    void SetUtf8Document() { FUtf8File = true; }
+    /// From now on the document is written as UTF-8 (or, for false, as Latin-1).
+    void SetUtf8Document(bool utf8 = true) { FUtf8File = utf8; }
+    /// The text as the editor holds it: UTF-8, line breaks as they are, NULs included.
+    [[nodiscard]] std::string EditorBytes() const { return std::string(EditorText()); }
+    /// Puts editor bytes (as EditorBytes gives them) in place of the whole text as one undo
+    /// step, the caret at the start.
+    void ReplaceAllBytes(const std::string& bytes);
     /// After a successful write: clears the modified flag; unsaved changes turn to saved.
     void MarkSaved();
 

@@ -42,6 +42,8 @@ TfrmMain::TfrmMain(TMainWindowOptions options, QWidget* parent)
 TfrmMain::~TfrmMain() {
     // The tree and the frames use the session: they go first.
     delete takeCentralWidget();
+    // After the frames: their recovery files are removed first (a clean end).
+    FRecovery.reset();
 }
 
 void TfrmMain::FormCreate() {
@@ -54,6 +56,13 @@ void TfrmMain::FormCreate() {
         Platform().ShowMessage("Unable to create the workspace folders of Quorvel.\n\r" +
                                QString::fromUtf8(error.what()) +
                                "\n\rTemplates, snippets and recent projects will not be kept.");
+    }
+    try {
+        FRecovery = std::make_unique<TDocumentRecovery>(*pcMDI, FProfile.ProfileDir + "Recovery",
+                                                        FOptions.RecoveryDelays);
+    } catch (const EFileError& error) {
+        Platform().ShowMessage("Unsaved text cannot be kept for recovery.\n\r" +
+                               QString::fromUtf8(error.what()));
     }
     FirstShow = true;
     tmrUpdateTimer();
@@ -83,6 +92,10 @@ void TfrmMain::FormShow() {
             });
         }
         pcTools->setCurrentWidget(tsProject);
+        RunReportingErrors([&] {
+            if (FRecovery && FRecovery->OfferRecovery())
+                nbMain->setCurrentWidget(pgMain);
+        });
     }
     setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -2,6 +2,7 @@
 
 #include "editors/uEditorHost.h"
 #include "project/core/uWorkspace.h"
+#include "workbench/uDocumentRecovery.h"
 #include "workbench/uDocumentTabs.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ struct TMainWindowOptions {
     std::optional<TProfileRecord> Profile; // none for the current user's profile
     QStringList Arguments;                 // the command line after the program's name
     TFrameFactory FrameFactory;            // empty for the program's editor frames
+    TRecoveryDelays RecoveryDelays;        // how soon unsaved text is kept for recovery
 };
 
 /// The main window: the intro page with the help viewer, and the main page with the
@@ -48,6 +50,8 @@ public:
     void LibrariesChanged() override { pcToolsChange(); }
 
     [[nodiscard]] const std::string& ProgramDirectory() const { return FProgramDir; }
+    /// The keeper of unsaved text; none when its folder could not be made.
+    [[nodiscard]] TDocumentRecovery* Recovery() const { return FRecovery.get(); }
 
     // Projects.
     /// Replaces the open project by the file at path; a missing file only gives a message.
@@ -171,5 +175,6 @@ private:
     std::string FProgramDir;
     TProfileRecord FProfile;
     std::unique_ptr<TProjectSession> FSession;
+    std::unique_ptr<TDocumentRecovery> FRecovery;
     bool FirstShow = false;
 };

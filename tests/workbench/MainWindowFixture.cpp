@@ -22,6 +22,7 @@ TfrmMain& TMainWindowFixture::Start(const QStringList& arguments) {
     options.ProgramDir = ProgramFolder;
     options.Profile = ProfileRecord;
     options.Arguments = arguments;
+    options.RecoveryDelays = RecoveryDelays;
     if (UseTestFrames)
         options.FrameFactory = &CreateTestFrame;
     Window = std::make_unique<TfrmMain>(std::move(options));

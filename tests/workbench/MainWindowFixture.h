@@ -47,6 +47,7 @@ protected:
                                                           const std::string& section);
 
     bool UseTestFrames = true; // false: the program's own editor frames
+    TRecoveryDelays RecoveryDelays;
     TTestDir Dir;
     std::string ProgramFolder; // ends in the separator
     TProfileRecord ProfileRecord;

@@ -52,11 +52,13 @@ TEST_F(TMainWindowTest, StartUpReportsAMissingStartPageAndAWorkspaceThatCannotBe
     QFile::remove(QString::fromStdString(Path("program/Help/welcome.html")));
     Write("appdata", "a file where the data folder should be");
     TfrmMain& window = Start();
-    ASSERT_EQ(Script.Messages().size(), 2);
+    ASSERT_EQ(Script.Messages().size(), 3);
     EXPECT_EQ(Script.Messages()[0],
               QString::fromStdString("Missing " + ProgramFolder +
                                      "Help/welcome.html\n\rFor Loading into HTML Viewer"));
     EXPECT_TRUE(Script.Messages()[1].startsWith("Unable to create the workspace folders of Quorvel.\n\r"));
+    EXPECT_TRUE(Script.Messages()[2].startsWith("Unsaved text cannot be kept for recovery.\n\r"));
+    EXPECT_EQ(window.Recovery(), nullptr);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.windowTitle(), kUntitledCaption);
 }

@@ -1,0 +1,59 @@
+#include "app/uTestHooks.h"
+
+#include "editors/uSourceDocumentFrame.h"
+#include "editors/uSourceEditor.h"
+#include "platform/uAsk.h"
+#include "workbench/uMain.h"
+
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void PrintLine(const QString& line) {
+    std::fputs((line + '\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+TTestHooks::TTestHooks() : FTypeText(qgetenv("QUORVEL_TEST_TYPE")) {
+    const QByteArray answer = qgetenv("QUORVEL_TEST_ANSWER");
+    if (answer.isEmpty())
+        return;
+    FAnswering = true;
+    FScript = std::make_unique<TScriptedPlatform>();
+    // Enough answers for any start; an empty queue would answer No.
+    FScript->Answers.assign(64, answer == "yes" ? mrYes : mrNo);
+    FScoped = std::make_unique<TScopedPlatform>(*FScript);
+}
+
+TTestHooks::~TTestHooks() = default;
+
+void TTestHooks::Attach(TfrmMain& window) {
+    if (!FTypeText.isEmpty() && window.Recovery()) {
+        QTimer::singleShot(0, &window, [this, &window] {
+            auto* frame = qobject_cast<TSourceDocumentFrame*>(
+                window.pcMDI->NewFrameTab(TDocumentKind::HTML, QStringLiteral("Untitled")));
+            QObject::connect(
+                &window.Recovery()->Store(), &TRecoveryStore::Written, &window,
+                [](const QString& file) { PrintLine("typed " + file); }, Qt::SingleShotConnection);
+            frame->InsertText(QString::fromUtf8(FTypeText));
+        });
+    }
+    if (FAnswering) {
+        QTimer::singleShot(0, &window, [this, &window] {
+            for (const QString& question : FScript->Questions())
+                PrintLine("question: " +
+                          QString(question).replace(QStringLiteral("\n\r"), QStringLiteral(" | ")));
+            for (int i = 0; i < window.pcMDI->count(); ++i) {
+                PrintLine("tab: " + window.pcMDI->tabText(i));
+                if (auto* frame = qobject_cast<TSourceDocumentFrame*>(window.pcMDI->Frame(i)))
+                    PrintLine("text: " + frame->synEdit->text());
+            }
+            // The answers that remain (No) discard the tabs, as a user closing without saving.
+            FScript->Answers.assign(64, mrNo);
+            window.close();
+        });
+    }
+}

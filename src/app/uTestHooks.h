@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/uPlatform.h"
+#include "platform/uScriptedPlatform.h"
+
+#include <memory>
+#include <optional>
+
+class TfrmMain;
+
+/// Two switches of the environment for the tests that run the real program; unset, nothing
+/// changes.
+///  - QUORVEL_TEST_TYPE=text: after start, types text into a new untitled document and prints
+///    "typed <recovery file>" on stdout once its recovery file is written; then runs on.
+///  - QUORVEL_TEST_ANSWER=yes|no: questions are answered so, and nothing else is shown; after
+///    start the program prints every question ("question: ...", line breaks as " | ") and every
+///    tab ("tab: <caption>" then "text: <text>"), then closes as the user would.
+class TTestHooks {
+public:
+    TTestHooks();
+    ~TTestHooks();
+    /// Arms the hooks on the window before it is shown.
+    void Attach(TfrmMain& window);
+
+private:
+    QByteArray FTypeText;
+    bool FAnswering = false;
+    std::unique_ptr<TScriptedPlatform> FScript;
+    std::unique_ptr<TScopedPlatform> FScoped;
+};
