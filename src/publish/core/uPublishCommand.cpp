@@ -2,6 +2,7 @@
 
 #include "project/core/uProjectFile.h"
 #include "project/core/uWorkspace.h"
+#include "publish/core/uLinkChecker.h"
 #include "publish/core/uPublisher.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
@@ -16,7 +17,8 @@ namespace {
 constexpr char kProgram[] = "quorvel-publish";
 
 constexpr char kUsage[] =
-    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet] PROJECT\n"
+    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet]\n"
+    "                       [--check-links] PROJECT\n"
     "Publishes a Quorvel project: every file of its list is written from the Source Root to the\n"
     "same place under the Destination Root, with the tag placeholders of HTML and script files\n"
     "replaced. The publishing statistics are written into the project file.\n"
@@ -25,19 +27,23 @@ constexpr char kUsage[] =
     "  --dest DIR      the Destination Root (default: the project's)\n"
     "  --config FILE   the settings file with the global tags (default: the user's Quorvel.cfg)\n"
     "  --dry-run       report what each file would become; write nothing\n"
-    "  --quiet         print only failures and the closing lines\n"
+    "  --quiet         print only failures, broken links and the closing lines\n"
+    "  --check-links   after publishing, report each local href or src of the published pages\n"
+    "                  that names no file under the Destination Root (not in a dry run)\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 0 published; 1 some file was not created or copied, or the run stopped; 2 usage\n"
-    "error, missing or unreadable project file, or no Destination Root; 3 every file was published\n"
-    "but the statistics could not be written into the project file.\n";
+    "Exit status: 0 published; 1 some file was not created or copied, the run stopped, or\n"
+    "--check-links found a broken link; 2 usage error, missing or unreadable project file, or no\n"
+    "Destination Root; 3 every file was published but the statistics could not be written into\n"
+    "the project file.\n";
 
 struct TCommandLine {
     std::optional<std::string> Source, Dest, Config;
     std::string Project;
     bool DryRun = false;
     bool Quiet = false;
+    bool CheckLinks = false;
     bool Help = false;
     bool Version = false;
 };
@@ -79,6 +85,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
             line.DryRun = true;
         else if (argument == "--quiet")
             line.Quiet = true;
+        else if (argument == "--check-links")
+            line.CheckLinks = true;
         else if (argument == "--help" || argument == "-h")
             line.Help = true;
         else if (argument == "--version")
@@ -170,8 +178,8 @@ private:
         if (ends && FPendingRule)
             Print(rule);
         FPendingRule = line == rule;
-        if (ends || line.ends_with(" - Files Processed") || line == PublishCancelledLine ||
-            IsFailureLogLine(line))
+        if (ends || line.ends_with(" - Files Processed") || line.ends_with(" - Broken Links") ||
+            line == PublishCancelledLine || IsFailureLogLine(line) || IsLinkCheckLogLine(line))
             Print(line);
     }
 
@@ -222,6 +230,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     settings.ConfigFile = line.Config ? AbsolutePath(*line.Config) : DeriveProfile().ConfigFile;
     settings.DryRun = line.DryRun;
     settings.CheckPlaceholders = true;
+    settings.CheckLinks = line.CheckLinks;
 
     TLogPrinter printer(out, err, line.Quiet, progressBar);
     TPublishEvents events;
@@ -240,7 +249,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     printer.ClearProgress();
     if (result.Refused)
         return Refuse(err, TerminalText(result.Refusal) + "\n(give it with --dest DIR)");
-    if (result.Failed > 0)
+    if (result.Failed > 0 || result.BrokenLinks > 0)
         return PublishExitSomeFailed;
     if (!result.StatisticsError.empty()) {
         err << kProgram
