@@ -88,6 +88,12 @@ void TfrmDLGPublish::CreateControls() {
     auto* roots = new QFormLayout;
     roots->addRow(QStringLiteral("Source Root Path : "), row(deProj_SourceRoot, btnSourceRoot));
     roots->addRow(QStringLiteral("Destination Root Path : "), row(deProj_DestRoot, btnDestRoot));
+    cbCheckLinks = new QCheckBox(QStringLiteral("Check links"), this);
+    cbCheckLinks->setObjectName(QStringLiteral("cbCheckLinks"));
+    cbCheckLinks->setToolTip(QStringLiteral("After publishing, report the links of the published pages that "
+                                            "name no file under the Destination Root"));
+    cbCheckLinks->setChecked(ProjectKeys::CheckLinks.Default);
+    roots->addRow(QString(), cbCheckLinks);
 
     btnPublish =
         new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Publish"), this);
@@ -152,6 +158,7 @@ void TfrmDLGPublish::ReadRoots() {
     TBigIniFile ini(FHost.ProjectFile);
     deProj_SourceRoot->setText(Q(AddTrailingBackslash(ReadSourceRoot(ini, FHost.ProjectFile))));
     deProj_DestRoot->setText(Q(AddTrailingBackslash(ReadKey(ini, ProjectKeys::DestRoot))));
+    cbCheckLinks->setChecked(ReadKey(ini, ProjectKeys::CheckLinks));
 }
 
 void TfrmDLGPublish::WriteRoots() {
@@ -161,6 +168,7 @@ void TfrmDLGPublish::WriteRoots() {
     ini.WriteString(ProjectKeys::SourceRoot.Section, ProjectKeys::SourceRoot.Key,
                     WithSeparator(deProj_SourceRoot));
     WriteKey(ini, ProjectKeys::DestRoot, WithSeparator(deProj_DestRoot));
+    WriteKey(ini, ProjectKeys::CheckLinks, cbCheckLinks->isChecked());
     ini.UpdateFile();
 }
 
@@ -184,8 +192,9 @@ void TfrmDLGPublish::ShowProgress(int position, int maximum) {
 void TfrmDLGPublish::SetRunning(bool running) {
     FPublishing = running;
     for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
-                             static_cast<QWidget*>(btnDestRoot), static_cast<QWidget*>(btnUpload),
-                             static_cast<QWidget*>(chkThenUpload), static_cast<QWidget*>(chkDeleteRemote)})
+                             static_cast<QWidget*>(btnDestRoot), static_cast<QWidget*>(cbCheckLinks),
+                             static_cast<QWidget*>(btnUpload), static_cast<QWidget*>(chkThenUpload),
+                             static_cast<QWidget*>(chkDeleteRemote)})
         control->setEnabled(!running);
     btnCancel->setEnabled(running);
 }
@@ -205,6 +214,7 @@ void TfrmDLGPublish::btnPublishClick() {
     settings.SourceRoot = deProj_SourceRoot->text().toStdString();
     settings.DestRoot = deProj_DestRoot->text().toStdString();
     settings.ConfigFile = FHost.ConfigFile;
+    settings.CheckLinks = cbCheckLinks->isChecked();
     TPublishEvents events;
     events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
     events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };

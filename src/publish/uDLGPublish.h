@@ -28,9 +28,10 @@ struct TPublishDialogHost {
 };
 
 /// The publishing dialog: the two roots of the project, a Publish button that runs the
-/// publishing engine once per press, a progress bar and the log of every run. However it
-/// is closed, the roots are written back to the project file and the log is copied into
-/// the window's log. A run works on a thread of its own after the project save, which
+/// publishing engine once per press, "Check links" (the published pages' local links checked
+/// after each run), a progress bar and the log of every run. However it is closed, the roots
+/// and the option are written back to the project file and the log is copied into the
+/// window's log. A run works on a thread of its own after the project save, which
 /// happens on the window's thread; while it is under way Publish is disabled, Cancel ends
 /// it after the file in progress, and a close waits for it to end. Deleting the dialog
 /// during a run cancels the run and waits for its thread.
@@ -58,6 +59,7 @@ public:
     QToolButton* btnSourceRoot; // browse
     QLineEdit* deProj_DestRoot;
     QToolButton* btnDestRoot; // browse
+    QCheckBox* cbCheckLinks;
     QPushButton* btnPublish;
     QPushButton* btnCancel;
     QPushButton* btnUpload;

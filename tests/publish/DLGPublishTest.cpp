@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -151,15 +152,16 @@ TEST_F(DLGPublishTest, EachPressIsOneRunAndTheLogKeepsEveryRun) {
     EXPECT_EQ(Saves, 2); // SaveOnPublish defaults to on
 
     const QStringList log = Lines(dialog->lbLog);
-    ASSERT_EQ(log.size(), 2 * (7 + 2 + 3));
+    ASSERT_EQ(log.size(), 2 * (7 + 2 + 4));
     EXPECT_TRUE(log[0].startsWith("Publishing begins @ "));
     EXPECT_EQ(log[2], "Source Directory = " + QString::fromStdString(Src));
     EXPECT_EQ(log[3], "Destination Directory = " + QString::fromStdString(Out));
     EXPECT_EQ(log[7], QString::fromStdString(Out + "index.html - Created in Output"));
     EXPECT_EQ(log[8], QString::fromStdString(Out + "img/logo.png - Copied to Output"));
     EXPECT_EQ(log[11], "3 - Files Processed");
-    EXPECT_TRUE(log[12].startsWith("Publishing begins @ "));
-    EXPECT_EQ(log.last(), "3 - Files Processed");
+    EXPECT_EQ(log[12], "0 - Broken Links"); // "Check links" is on by default
+    EXPECT_TRUE(log[13].startsWith("Publishing begins @ "));
+    EXPECT_EQ(log.last(), "0 - Broken Links");
     EXPECT_EQ(dialog->lbLog->currentRow(), log.size() - 1);
     EXPECT_EQ(dialog->pbar->value(), dialog->pbar->maximum());
     EXPECT_EQ(dialog->pbar->maximum(), 2);
@@ -234,7 +236,7 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
     EXPECT_TRUE(dialog.btnPublish->isEnabled());
     ASSERT_FALSE(HostLog.isEmpty());
-    EXPECT_EQ(HostLog[HostLog.size() - 2], "2 - Files Processed"); // the whole run was copied
+    EXPECT_EQ(HostLog[HostLog.size() - 2], "0 - Broken Links"); // the whole run was copied
 }
 
 TEST_F(DLGPublishTest, AProjectFileThatCannotBeWrittenIsReportedInTheLogAndAfterClose) {
@@ -298,7 +300,7 @@ TEST_F(DLGPublishTest, CancelEndsTheRunAndTheNextPressPublishes) {
 
     PublishAndWait(dialog);
     log = Lines(dialog.lbLog);
-    EXPECT_EQ(log.last(), "2 - Files Processed");
+    EXPECT_EQ(log.last(), "0 - Broken Links");
     EXPECT_EQ(ReadBytes(Out + "index.html"), "<h1>Demo</h1>\r\nAnn\r\n\r\n");
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
 }
@@ -328,6 +330,31 @@ TEST_F(DLGPublishTest, AnUnreadablePageStopsTheRunAndItsErrorReachesTheWindowsTh
 }
 #endif
 
+TEST_F(DLGPublishTest, CheckLinksIsStoredInTheProjectAndDecidesWhetherLinksAreChecked) {
+    Dir.Write("src/index.html", "<p>\n<a href=\"gone.html\">");
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    auto dialog = NewDialog();
+    EXPECT_EQ(dialog->cbCheckLinks->text(), "Check links");
+    EXPECT_TRUE(dialog->cbCheckLinks->isChecked()); // on by default
+
+    PublishAndWait(*dialog);
+    QStringList log = Lines(dialog->lbLog);
+    EXPECT_TRUE(log.contains(QString::fromStdString(Out + "index.html, line 2 - Broken link: gone.html")))
+        << log.join('\n').toStdString();
+    EXPECT_EQ(log.last(), "1 - Broken Links");
+
+    dialog->cbCheckLinks->setChecked(false);
+    dialog->lbLog->clear();
+    PublishAndWait(*dialog);
+    log = Lines(dialog->lbLog);
+    EXPECT_EQ(log.last(), "2 - Files Processed");
+    EXPECT_FALSE(log.join('\n').contains("Broken"));
+
+    dialog->reject();
+    EXPECT_EQ(ProjectValue("Publishing", "CheckLinks"), "0");
+    EXPECT_FALSE(NewDialog()->cbCheckLinks->isChecked());
+}
+
 // A dialog deleted while its run works cancels the run and waits for its thread: when the
 // deletion returns the run has ended, and every file it wrote is one it logged.
 TEST_F(DLGPublishTest, DeletingTheDialogDuringARunEndsTheRunFirst) {
@@ -342,7 +369,7 @@ TEST_F(DLGPublishTest, DeletingTheDialogDuringARunEndsTheRunFirst) {
 
     ASSERT_FALSE(lines.isEmpty());
     const QString last = lines.last().at(0).toString();
-    EXPECT_TRUE(last == " - Publishing cancelled." || last == "202 - Files Processed") << last.toStdString();
+    EXPECT_TRUE(last == " - Publishing cancelled." || last == "0 - Broken Links") << last.toStdString();
     qsizetype created = 0;
     for (const QList<QVariant>& line : lines)
         created += line.at(0).toString().endsWith(" - Created in Output") ? 1 : 0;
@@ -432,7 +459,7 @@ TEST_F(PublishFromMainWindowTest, PublishesTheOpenProjectAfterOfferingToSaveItsT
     EXPECT_EQ(ReadBytes(Out + "index.html"), "<p>Demo edited</p><h1>Demo</h1>\r\nAnn\r\n\r\n");
     EXPECT_EQ(ReadBytes(Out + "img/logo.png"), "\x89PNG bytes");
     EXPECT_TRUE(dialogLog.contains(QString::fromStdString(Out + "index.html - Created in Output")));
-    EXPECT_EQ(dialogLog.last(), "2 - Files Processed");
+    EXPECT_EQ(dialogLog.last(), "0 - Broken Links");
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
     EXPECT_EQ(ProjectValue("Publishing", "DestRoot"), Out); // written back with its separator
 

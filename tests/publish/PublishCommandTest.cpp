@@ -53,7 +53,7 @@ TEST_F(PublishCommandTest, HelpAndVersion) {
     EXPECT_TRUE(help.Out.starts_with(
         "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] "
         "[--dry-run] [--quiet]\n"
-        "                       [--upload | --upload-only] [--delete-remote] PROJECT\n"));
+        "                       [--check-links] [--upload | --upload-only] [--delete-remote] PROJECT\n"));
     const TCommandRun version = RunCommand({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_TRUE(version.Out.starts_with("quorvel-publish ") && isdigit(version.Out[16])) << version.Out;

@@ -2,6 +2,7 @@
 
 #include "project/core/uProjectFile.h"
 #include "project/core/uWorkspace.h"
+#include "publish/core/uLinkChecker.h"
 #include "publish/core/uPublisher.h"
 #include "publish/core/uUploadCommand.h"
 #include "storage/uBigIni.h"
@@ -18,7 +19,7 @@ constexpr char kProgram[] = "quorvel-publish";
 
 constexpr char kUsage[] =
     "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet]\n"
-    "                       [--upload | --upload-only] [--delete-remote] PROJECT\n"
+    "                       [--check-links] [--upload | --upload-only] [--delete-remote] PROJECT\n"
     "Publishes a Quorvel project: every file of its list is written from the Source Root to the\n"
     "same place under the Destination Root, with the tag placeholders of HTML and script files\n"
     "replaced. The publishing statistics are written into the project file.\n"
@@ -27,7 +28,9 @@ constexpr char kUsage[] =
     "  --dest DIR      the Destination Root (default: the project's)\n"
     "  --config FILE   the settings file with the global tags (default: the user's Quorvel.cfg)\n"
     "  --dry-run       report what each file would become; write nothing\n"
-    "  --quiet         print only failures and the closing lines\n"
+    "  --quiet         print only failures, broken links and the closing lines\n"
+    "  --check-links   after publishing, report each local href or src of the published pages\n"
+    "                  that names no file under the Destination Root (not in a dry run)\n"
     "  --upload        after a publish without failures, upload the Destination Root to the\n"
     "                  project's FTP server (only files changed since the last upload)\n"
     "  --upload-only   upload the Destination Root as it is, without publishing\n"
@@ -36,10 +39,11 @@ constexpr char kUsage[] =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 0 published; 1 some file was not created or copied, or the run stopped; 2 usage\n"
-    "error, missing or unreadable project file, or no Destination Root; 3 every file was published\n"
-    "but the statistics could not be written into the project file; with --upload also 1 when a\n"
-    "file was not uploaded or the server refused the connection.\n"
+    "Exit status: 0 published; 1 some file was not created or copied, the run stopped,\n"
+    "--check-links found a broken link, or with --upload a file was not uploaded or the server\n"
+    "refused the connection; 2 usage error, missing or unreadable project file, or no Destination\n"
+    "Root; 3 every file was published but the statistics could not be written into the project\n"
+    "file.\n"
     "\n"
     "The server is the project's FTP host: sftp://HOST (SFTP, the host key must be in\n"
     "~/.ssh/known_hosts; the key ~/.ssh/id_ed25519, id_ecdsa or id_rsa and/or the password),\n"
@@ -54,6 +58,7 @@ struct TCommandLine {
     std::string Project;
     bool DryRun = false;
     bool Quiet = false;
+    bool CheckLinks = false;
     bool Upload = false;
     bool UploadOnly = false;
     bool DeleteRemote = false;
@@ -98,6 +103,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
             line.DryRun = true;
         else if (argument == "--quiet")
             line.Quiet = true;
+        else if (argument == "--check-links")
+            line.CheckLinks = true;
         else if (argument == "--upload")
             line.Upload = true;
         else if (argument == "--upload-only")
@@ -201,8 +208,8 @@ private:
         if (ends && FPendingRule)
             Print(rule);
         FPendingRule = line == rule;
-        if (ends || line.ends_with(" - Files Processed") || line == PublishCancelledLine ||
-            IsFailureLogLine(line))
+        if (ends || line.ends_with(" - Files Processed") || line.ends_with(" - Broken Links") ||
+            line == PublishCancelledLine || IsFailureLogLine(line) || IsLinkCheckLogLine(line))
             Print(line);
     }
 
@@ -288,6 +295,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     settings.ConfigFile = line.Config ? AbsolutePath(*line.Config) : DeriveProfile().ConfigFile;
     settings.DryRun = line.DryRun;
     settings.CheckPlaceholders = true;
+    settings.CheckLinks = line.CheckLinks;
 
     TLogPrinter printer(out, err, line.Quiet, progressBar);
     if (line.UploadOnly) {
@@ -311,7 +319,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     printer.ClearProgress();
     if (result.Refused)
         return Refuse(err, TerminalText(result.Refusal) + "\n(give it with --dest DIR)");
-    if (result.Failed > 0)
+    if (result.Failed > 0 || result.BrokenLinks > 0)
         return PublishExitSomeFailed;
     if (line.Upload)
         if (const int uploaded = Upload(line, settings, printer, err); uploaded != PublishExitDone)

@@ -2,6 +2,7 @@
 
 #include "project/core/uFileKinds.h"
 #include "project/core/uProjectFile.h"
+#include "publish/core/uLinkChecker.h"
 #include "publish/core/uTextLines.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
@@ -178,10 +179,17 @@ TPublishResult TPublisher::Publish() {
         }
         PublishEntry(FFiles[static_cast<size_t>(i)], result);
     }
+    if (FSettings.CheckLinks && !FSettings.DryRun && !CheckLinks(result)) {
+        result.Cancelled = true;
+        WriteLog(PublishCancelledLine);
+        return result;
+    }
 
     WriteLog(kRule);
     WriteLog("Publishing ends @ " + DateTimeText());
     WriteLog(std::to_string(count) + " - Files Processed");
+    if (result.LinksChecked)
+        WriteLog(std::to_string(result.BrokenLinks) + " - Broken Links");
     result.FilesProcessed = count;
     if (!FSettings.DryRun) {
         try {
@@ -335,6 +343,30 @@ void TPublisher::RemoveStaleTempFilesOnce(const std::string& destination) {
     const std::string folder = CorePath(FsPath(destination).parent_path());
     if (FCleanedFolders.insert(folder).second)
         RemoveStaleTempFiles(folder.empty() ? std::string(".") : folder, FStart);
+}
+
+// The pages of the file list as they stand under the Destination Root, against every file there.
+bool TPublisher::CheckLinks(TPublishResult& result) {
+    const TLinkChecker checker(FSettings.DestRoot);
+    std::vector<std::string> pages;
+    std::set<std::string> listed;
+    for (const std::string& entry : FFiles) {
+        const std::string page = FileKindOf(entry).Kind == EFileKind::Html ? DestinationOf(entry) : "";
+        if (!page.empty() && checker.IsPublished(page) && listed.insert(page).second)
+            pages.push_back(page);
+    }
+    const std::vector<TPageLinks> links = checker.CheckPages(pages, FCancelled);
+    if (FCancelled)
+        return false;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (!links[i].Error.empty())
+            WriteLog(LinksNotCheckedLogLine(pages[i], links[i].Error));
+        for (const TBrokenLink& link : links[i].Broken)
+            WriteLog(BrokenLinkLogLine(link));
+        result.BrokenLinks += static_cast<int>(links[i].Broken.size());
+    }
+    result.LinksChecked = true;
+    return true;
 }
 
 // One attempt: the store writes the file when it is released, and a failure is reported once.

@@ -19,6 +19,7 @@ struct TPublishSettings {
     std::string ConfigFile;         // the settings file with the global tags
     bool DryRun = false;            // report what each entry would become; write nothing
     bool CheckPlaceholders = false; // warn of placeholders left after the three passes
+    bool CheckLinks = false;        // after a run that writes, check the published pages' links
 };
 
 /// How a run reports; every member may be left empty. Log, Progress and Warning are called on
@@ -42,6 +43,8 @@ struct TPublishResult {
     int Missing = 0;             // empty entries and entries naming no file
     int Failed = 0;              // not created or not copied, outside the Destination Root included
     std::string StatisticsError; // why the statistics were not written; "" when they were
+    bool LinksChecked = false;
+    int BrokenLinks = 0; // local references naming no published file
 };
 
 /// The width of the hyphen line around a run's header and before its closing lines.
@@ -57,8 +60,10 @@ inline constexpr char PublishCancelledLine[] = " - Publishing cancelled.";
 /// same place under the Destination Root, HTML and script files as text with their tags
 /// replaced (when the project asks for it) and CR LF line ends, the others copied byte for
 /// byte with their modification time. No output is written outside the real (linked folders
-/// resolved) Destination Root. The statistics are written into the project file after the
-/// run. A source text file that cannot be read stops the run with EFileError, before its
+/// resolved) Destination Root. When asked, the pages of the file list found under the
+/// Destination Root are then checked for local links naming no file there (TLinkChecker), each
+/// logged, and counted in the closing lines. The statistics are written into the project file
+/// after the run. A source text file that cannot be read stops the run with EFileError, before its
 /// closing lines and statistics.
 class TPublisher {
 public:
@@ -102,6 +107,7 @@ private:
     [[nodiscard]] bool InsideDestRoot(const std::string& destination);
     void RemoveStaleTempFilesOnce(const std::string& destination);
     void WriteStatistics(int fileCount) const;
+    [[nodiscard]] bool CheckLinks(TPublishResult& result); // false when cancelled
 
     TPublishSettings FSettings;
     TPublishEvents FEvents;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Times the link check: quorvel-publish with and without --check-links on the generated site,
+# its pages given links to each other, to the style sheets, scripts and images, and one broken.
+#
+#   bench/links_bench.sh [PROGRAM] [PAGES] [RUNS]
+#
+# PROGRAM  the quorvel-publish to time (default: build/bin/quorvel-publish; use a Release build)
+# PAGES    HTML pages, as for bench/make_site.sh (default 20000)
+# RUNS     timed runs of each command; the best is reported (default 3)
+set -euo pipefail
+
+program=${1:-build/bin/quorvel-publish}
+pages=${2:-20000}
+runs=${3:-3}
+[[ -x $program ]] || { echo "no program at $program (build it first)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-links.XXXXXX")
+trap '[[ -n ${KEEP:-} ]] || rm -rf "$work"' EXIT
+"$(dirname "$0")/make_site.sh" "$work" "$pages"
+project=$work/bench.Quorvel
+settings=$work/Quorvel.cfg
+
+# Ten references a page: its neighbours, root-relative and relative, a style sheet, a script,
+# two images (one through srcset), a fragment, an outside address, and a page that is not there.
+for ((i = 0; i < pages; i++)); do
+    next=$(((i + 1) % pages))
+    prev=$(((i + pages - 1) % pages))
+    printf '<nav><a href="/dir%02d/page%05d.html">next</a> <a href="../dir%02d/page%05d.html#top">prev</a>\n<link rel="stylesheet" href="../css/style%03d.css"><script src="../js/script%03d.js"></script>\n<img src="../img/image%03d.png" srcset="../img/image%03d.png 2x"> <a href="#top">top</a>\n<a href="https://example.com/">out</a> <a href="page%05d.html?x=1">self</a> <a href="gone%05d.html">gone</a></nav>\n' \
+        $((next % 20)) "$next" $((prev % 20)) "$prev" $((i % 100)) $((i % 100)) $((i % 300)) \
+        $(((i + 1) % 300)) "$i" "$i" >> "$(printf '%s/site/dir%02d/page%05d.html' "$work" $((i % 20)) "$i")"
+done
+
+source "$(dirname "$0")/timing.sh"
+
+plain_wall=() plain_cpu=() checked_wall=() checked_cpu=()
+for ((r = 0; r < runs; r++)); do
+    rm -rf "$work/out"
+    sync
+    read -r wall cpu < <(timed "$program" --quiet --config "$settings" "$project")
+    plain_wall+=("$wall") plain_cpu+=("$cpu")
+    rm -rf "$work/out"
+    sync
+    read -r wall cpu < <(timed "$program" --quiet --check-links --config "$settings" "$project" || true)
+    checked_wall+=("$wall") checked_cpu+=("$cpu")
+done
+broken=$("$program" --quiet --check-links --config "$settings" "$project" | tail -1 || true)
+
+pw=$(printf '%s\n' "${plain_wall[@]}" | best)
+pc=$(printf '%s\n' "${plain_cpu[@]}" | best)
+cw=$(printf '%s\n' "${checked_wall[@]}" | best)
+cc=$(printf '%s\n' "${checked_cpu[@]}" | best)
+printf 'pages %d, 10 references a page, best of %d runs; last line: %s\n' "$pages" "$runs" "$broken"
+printf '%-22s %8s %8s   %s\n' "" "wall ms" "cpu ms" "(wall of each run)"
+printf '%-22s %8d %8d   %s\n' "publish" "$pw" "$pc" "${plain_wall[*]}"
+printf '%-22s %8d %8d   %s\n' "publish --check-links" "$cw" "$cc" "${checked_wall[*]}"
+printf '%-22s %8d %8d\n' "the check" $((cw - pw)) $((cc - pc))
