@@ -79,14 +79,14 @@ TEST_F(TDiskChangesTest, AnUnmodifiedTabReloadsAtOnceKeepingTheCaretLine) {
     TSourceDocumentFrame& frame = OpenPage(page);
     frame.synEdit->setCursorPosition(25, 3);
 
-    // Both ways another program may write: in place, and a new file renamed over the old one,
-    // twice, so the watch must have followed the first rename to see the second.
+    // Both ways another program may write: in place, and a new file renamed over the old one;
+    // then in place again, which only a watch re-armed on the new file sees.
     WriteInPlace(page, NumberedLines(40, "first"));
     ASSERT_TRUE(Eventually([&] { return Text(frame).startsWith("first 1"); }));
     EXPECT_EQ(CaretLine(frame), 25);
     WriteByRename(page, NumberedLines(30, "second"));
     ASSERT_TRUE(Eventually([&] { return Text(frame).startsWith("second 1"); }));
-    WriteByRename(page, NumberedLines(20, "third"));
+    WriteInPlace(page, NumberedLines(20, "third"));
     ASSERT_TRUE(Eventually([&] { return Text(frame).startsWith("third 1"); }));
     EXPECT_EQ(CaretLine(frame), 19); // the last line once the text has fewer
     EXPECT_FALSE(frame.IsModified());
