@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "editors/uDiskSync.h"
 #include "editors/uFileChangedBar.h"
+#include "editors/uFrameImageViewer.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
 #include "project/core/uPathWatcher.h"
@@ -11,6 +12,8 @@
 #include "workbench/uProjectDiskWatch.h"
 
 #include <QAction>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -215,6 +218,25 @@ TEST_F(TDiskChangesTest, OwnSavesAreNotTakenForChangesByAnotherProgram) {
     }
     EXPECT_EQ(ReadBytes(page), "one two mine\r\n");
     EXPECT_TRUE(Script.Shown.empty());
+}
+
+TEST_F(TDiskChangesTest, AnImageTabShowsTheNewPictureAndSaysWhenItIsGone) {
+    const QString image = Q(Path("pic.png"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(image));
+    Start().OpenDocument(image);
+    auto* viewer = qobject_cast<TframeImageViewer*>(Window->pcMDI->Frame(0));
+    ASSERT_NE(viewer, nullptr);
+
+    ASSERT_TRUE(picture.scaled(80, 20).save(image));
+    ASSERT_TRUE(Eventually([&] { return viewer->ImageWidth() == 80; }));
+    EXPECT_EQ(viewer->stDimensions->text(), "80x20");
+    std::filesystem::remove(image.toStdString());
+    ASSERT_TRUE(Eventually([&] {
+        return ShownMessage(viewer->findChild<TFileChangedBar*>()) == FileChangedTexts::ImageDeleted;
+    }));
+    EXPECT_EQ(viewer->ImageWidth(), 80); // still shown
 }
 
 TEST_F(TDiskChangesTest, TheProjectFileChangedByAnotherProgramIsLoggedAndOfferedForReload) {
