@@ -4,7 +4,8 @@
 # resources/Help/images/workbench.png (a 1120x700 window, about the narrowest that shows the
 # ribbon's captions whole, scaled to 600x375), docs/templates.png and docs/snippets.png, the
 # tool pages of the template and snippet libraries, docs/browser.png, the file browser page,
-# docs/insertimage.png and docs/about.png, the insert-image and About dialogs; then the pictures of the four settings
+# docs/insertimage.png and docs/about.png, the insert-image and About dialogs, docs/filechanged.png, the
+# bar over a tab whose file another program changed; then the pictures of the four settings
 # dialogs, docs/wizard.png, docs/properties.png, docs/globaltags.png and docs/customtags.png.
 #
 #   docs/screenshots.sh [PROGRAM]     (default: build-rel/bin/quorvel)
@@ -134,6 +135,22 @@ for shot in "insertimage|Create Image Tag|Control_L Shift_L I" "about|About Quor
     press Escape
     sleep 1
 done
+
+# The changed-on-disk bar: the open page is edited (one letter typed), then changed on disk by
+# another program (this script), so its tab keeps the text and offers Reload and Keep mine. The
+# page is put back as it was, modification time included.
+page=$site/index.html
+cp -p "$page" "$work/index.html"
+trap 'cp -p "$work/index.html" "$page"; rm -rf "$work" "$(dirname "$copy")"' EXIT
+click 18 151 # the project tree beside it
+sleep 1
+click 800 500
+press x
+sleep 1
+printf '<!-- changed by another program -->\n' >> "$page"
+sleep 3
+import -window root -crop 1600x420+0+0 +repage -depth 8 "$root/docs/filechanged.png"
+cp -p "$work/index.html" "$page"
 
 kill "$pid"
 wait "$pid" 2> /dev/null || true

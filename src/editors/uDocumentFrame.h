@@ -36,6 +36,9 @@ public:
     virtual void CopyImage() {}
     /// Inserts text at the cursor as one undo step.
     virtual void InsertText(const QString& text) { Q_UNUSED(text); }
+    /// The file may have been changed or removed on disk by another program: the frame
+    /// reloads or says so (the watcher of the open tabs calls it).
+    virtual void CheckDiskFile() {}
     /// Save as Snip and Save Template (editors only).
     virtual void SaveSelectionAsSnippet() {}
     virtual void SaveAsTemplate() {}

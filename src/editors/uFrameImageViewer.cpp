@@ -2,6 +2,7 @@
 
 #include "editors/core/uImageCode.h"
 #include "editors/uEditorHost.h"
+#include "editors/uFileChangedBar.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "storage/uFileIO.h"
@@ -89,6 +90,27 @@ void TframeImageViewer::LoadImage(const QString& fileName) {
     imgViewer->resize(FImage.size());
     UpdateTabCaption();
     stDimensions->setText(QStringLiteral("%1x%2").arg(FImage.width()).arg(FImage.height()));
+}
+
+void TframeImageViewer::CheckDiskFile() {
+    if (FileName().isEmpty())
+        return;
+    if (!QFileInfo(FileName()).isFile()) {
+        if (!FChangedBar) {
+            FChangedBar = new TFileChangedBar(this);
+            static_cast<QVBoxLayout*>(layout())->insertWidget(0, FChangedBar);
+            connect(FChangedBar, &TFileChangedBar::KeepMineClicked, FChangedBar, &QWidget::hide);
+        }
+        FChangedBar->ShowMessage(QString::fromLatin1(FileChangedTexts::ImageDeleted), false);
+        return;
+    }
+    try {
+        LoadImage(FileName());
+    } catch (const EFileError&) {
+        return; // half written, say: the next change shows it
+    }
+    if (FChangedBar)
+        FChangedBar->hide();
 }
 
 void TframeImageViewer::CopyImage() {

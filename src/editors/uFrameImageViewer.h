@@ -9,6 +9,7 @@ class QScrollArea;
 class QToolBar;
 class QToolButton;
 class TEditorHost;
+class TFileChangedBar;
 
 /// Shows an image at its natural size with its pixel size, and builds an img element
 /// for it on request.
@@ -24,6 +25,8 @@ public:
     /// Shows the image and its size ("640x480"). Throws EFileError when it cannot be read,
     /// leaving the frame as it was.
     void LoadImage(const QString& fileName);
+    /// Shows the image again when another program changed it; says so when it was removed.
+    void CheckDiskFile() override;
     /// Puts the image on the clipboard.
     void CopyImage() override;
     /// Puts the img element for the image on the clipboard and says so.
@@ -40,5 +43,6 @@ public:
 
 private:
     TEditorHost& FHost;
+    TFileChangedBar* FChangedBar = nullptr;
     QImage FImage;
 };

@@ -1,6 +1,7 @@
 #include "editors/uSourceDocumentFrame.h"
 
 #include "editors/core/uLibraries.h"
+#include "editors/uDiskSync.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uFindReplace.h"
@@ -14,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +42,9 @@ TSourceDocumentFrame::TSourceDocumentFrame(TEditorHost& host, QWidget* parent)
     FindReplace = new TFindReplace(synEdit, this);
     // The change bar follows the edits; only bookmarks stay on their lines through Replace All.
     FindReplace->SetKeptMarkers(1u << TSourceEditor::BookmarkMarker);
+
+    DiskSync = new TDiskSync(*this, {[this] { return synEdit->isModified(); }, [this] { ReloadFromDisk(); }});
+    connect(DiskSync, &TDiskSync::MissingChanged, this, &TDocumentFrame::UpdateTabCaption);
 }
 
 void TSourceDocumentFrame::actEditFindExecute() {
@@ -51,7 +56,26 @@ void TSourceDocumentFrame::actEditReplaceExecute() {
 }
 
 bool TSourceDocumentFrame::IsModified() const {
-    return synEdit->isModified();
+    return synEdit->isModified() || DiskSync->MissingOnDisk();
+}
+
+void TSourceDocumentFrame::CheckDiskFile() {
+    if (!FileName().isEmpty())
+        DiskSync->Check(FileName());
+}
+
+void TSourceDocumentFrame::ReloadFromDisk() {
+    int line = 0;
+    int index = 0;
+    synEdit->getCursorPosition(&line, &index);
+    const int firstVisible = synEdit->firstVisibleLine();
+    ReadDocument(FileName());
+    line = std::min(line, synEdit->lines() - 1);
+    QString lineText = synEdit->text(line);
+    while (lineText.endsWith(QLatin1Char('\n')) || lineText.endsWith(QLatin1Char('\r')))
+        lineText.chop(1);
+    synEdit->setCursorPosition(line, std::min(index, int(lineText.size())));
+    synEdit->setFirstVisibleLine(firstVisible);
 }
 
 void TSourceDocumentFrame::CutText() {
@@ -138,25 +162,33 @@ void TSourceDocumentFrame::cboBrioTagClick(int index) {
 }
 
 void TSourceDocumentFrame::ReadDocument(const QString& fileName) {
-    synEdit->LoadDocument(ReadFileBytes(fileName.toStdString()));
+    const std::string bytes = ReadFileBytes(fileName.toStdString());
+    synEdit->LoadDocument(bytes);
     SetFileName(fileName);
+    DiskSync->Read(bytes);
     UpdateTabCaption();
 }
 
 bool TSourceDocumentFrame::WriteDocument(const QString& fileName) {
+    if (fileName == FileName() && !DiskSync->ConfirmOverwrite(fileName))
+        return false;
     const QString unwritable = synEdit->UnwritableCharacters();
+    std::string bytes;
     if (unwritable.isEmpty()) {
-        SaveFileAtomically(fileName.toStdString(), synEdit->DocumentBytes());
+        bytes = synEdit->DocumentBytes();
+        SaveFileAtomically(fileName.toStdString(), bytes);
     } else {
         const QString question = QStringLiteral("These characters cannot be written in the encoding of ") +
                                  QFileInfo(fileName).fileName() + QStringLiteral(" (Latin-1): ") +
                                  unwritable + QStringLiteral("\n\rSave the file as UTF-8 instead?");
         if (AskQuestion(question) != mrYes)
             return false;
-        SaveFileAtomically(fileName.toStdString(), synEdit->DocumentBytes(true));
+        bytes = synEdit->DocumentBytes(true);
+        SaveFileAtomically(fileName.toStdString(), bytes);
         synEdit->SetUtf8Document();
     }
     SetFileName(fileName);
+    DiskSync->Written(bytes);
     synEdit->MarkSaved();
     UpdateTabCaption();
     return true;

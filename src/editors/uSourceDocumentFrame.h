@@ -4,6 +4,7 @@
 
 #include <string>
 
+class TDiskSync;
 class TDropDownComboBox;
 class TFindReplace;
 class TEditorHost;
@@ -14,7 +15,12 @@ class TSourceEditor;
 class TSourceDocumentFrame : public TDocumentFrame {
     Q_OBJECT
 public:
+    /// Also true while the file is gone from disk: the text is all that is left of it.
     [[nodiscard]] bool IsModified() const override;
+    void CheckDiskFile() override;
+    /// Reads the file again (a fresh load, the undo history starting anew), keeping the caret's
+    /// line and the scroll position. Throws EFileError, leaving the document as it was.
+    void ReloadFromDisk();
     void CutText() override;
     void CopyText() override;
     void PasteText() override;
@@ -49,6 +55,8 @@ public:
     TDropDownComboBox* cboBrioTag;
     /// Find and replace of this document: dlgFind, dlgReplace, SearchStart, Found.
     TFindReplace* FindReplace;
+    /// The file on disk as last read or written, and the changed-on-disk bar.
+    TDiskSync* DiskSync;
 
 protected:
     TSourceDocumentFrame(TEditorHost& host, QWidget* parent);
@@ -61,6 +69,8 @@ protected:
     void ReadDocument(const QString& fileName);
     /// Writes the lines with CR LF atomically; only then does fileName become the
     /// document's name and the document count as saved. Throws EFileError on failure.
+    /// A file that another program changed since it was read or written is overwritten only
+    /// when the user agrees (or chose Keep mine); false, with nothing written, otherwise.
     /// Characters the file's encoding cannot hold are named first with the offer to write
     /// the file as UTF-8; false, with nothing written, when the user declines.
     bool WriteDocument(const QString& fileName);

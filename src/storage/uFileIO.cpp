@@ -1,5 +1,7 @@
 #include "storage/uFileIO.h"
 
+#include "storage/uDiskStamp.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -126,13 +128,16 @@ void SaveFileAtomically(const std::string& path, const std::string& bytes) {
     }
     if (!file.commit())
         Fail(path, file.errorString());
+    OwnWrites::Note(path, bytes);
 }
 
 void SaveFileAtomically(const std::string& path, const std::string& bytes, ESaveMode mode) {
     if (mode == ESaveMode::Durable)
         SaveFileAtomically(path, bytes);
-    else
+    else {
         SaveReplaceable(path, bytes);
+        OwnWrites::Note(path, bytes);
+    }
 }
 
 bool IsReplaceableTempName(const std::string& fileName) {

@@ -10,7 +10,9 @@
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
 #include "workbench/uMainActions.h"
+#include "workbench/uProjectDiskWatch.h"
 #include "workbench/uRibbon.h"
+#include "workbench/uTabsDiskWatch.h"
 
 #include <QAction>
 #include <QCursor>
@@ -358,4 +360,7 @@ void TfrmMain::ConnectCommands() {
     connect(FSession.get(), &TProjectSession::ModifiedChanged, this,
             Guarded(this, &TfrmMain::tmrUpdateTimer));
     connect(FSession.get(), &TProjectSession::LogEnabledChanged, this, &TfrmMain::UpdateLogPanel);
+    // Changes made on disk by other programs, to the open documents and to the project file.
+    new TTabsDiskWatch(*pcMDI);
+    new TProjectDiskWatch(*this);
 }

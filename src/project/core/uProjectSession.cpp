@@ -66,6 +66,7 @@ void TProjectSession::Load(const std::string& path, const TProjectContents& cont
     SetLogEnabled(contents.LogEnabled);
     FTempFiles.DeleteTempFiles();
     SetModified(false);
+    emit Loaded();
 }
 
 void TProjectSession::Load(const std::string& path) {

@@ -69,6 +69,8 @@ public:
 
 signals:
     void ProjectFileChanged();
+    /// A project file was (re)loaded, even the one already open.
+    void Loaded();
     void ModifiedChanged(bool modified);
     void LogEnabledChanged(bool enabled);
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "storage/uDiskStamp.h"
+
+#include <QObject>
+
+class TFileChangedBar;
+class TPathWatcher;
+class TfrmMain;
+
+/// Watches the open project's file. A change by another program (not one of the program's
+/// own saves, whichever unit wrote it) is logged and shown in the changed-on-disk bar over
+/// the project tree: Reload project opens it again as Open does, Keep mine leaves the open
+/// project as it is for the next save to write.
+class TProjectDiskWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit TProjectDiskWatch(TfrmMain& window);
+
+    /// The bar over the project tree, once it was first needed; nullptr before.
+    [[nodiscard]] TFileChangedBar* Bar() const { return FBar; }
+
+private:
+    /// A project was loaded or saved under a new name: its file as it is now is the known one.
+    void Rebase();
+    void FileChanged(const QString& path);
+    void ReloadClicked();
+    void KeepMineClicked();
+    void ShowBar(const QString& message, bool canReload);
+
+    TfrmMain& FWindow;
+    TPathWatcher* FWatcher;
+    TFileChangedBar* FBar = nullptr;
+    TDiskStamp FKnown; // as loaded, saved, or kept by the user
+    TDiskStamp FSeen;  // the state of the disk last dealt with
+};

@@ -1,0 +1,29 @@
+#include "workbench/uTabsDiskWatch.h"
+
+#include "platform/uErrorBoundary.h"
+#include "project/core/uPathWatcher.h"
+#include "workbench/uDocumentTabs.h"
+
+TTabsDiskWatch::TTabsDiskWatch(TDocumentTabs& tabs)
+    : QObject(&tabs), FTabs(tabs), FWatcher(new TPathWatcher(this)) {
+    connect(&tabs, &TDocumentTabs::TabCountChanged, this, &TTabsDiskWatch::FollowTabs);
+    connect(FWatcher, &TPathWatcher::Changed, this, Guarded(this, &TTabsDiskWatch::FileChanged));
+}
+
+void TTabsDiskWatch::FollowTabs() {
+    QStringList paths;
+    for (int i = 0; i < FTabs.count(); ++i) {
+        TDocumentFrame* frame = FTabs.Frame(i);
+        // A save under another name changes the caption: the watched files follow.
+        connect(frame, &TDocumentFrame::TabCaptionChanged, this, &TTabsDiskWatch::FollowTabs,
+                Qt::UniqueConnection);
+        paths << frame->FileName();
+    }
+    FWatcher->SetPaths(paths);
+}
+
+void TTabsDiskWatch::FileChanged(const QString& path) {
+    for (int i = 0; i < FTabs.count(); ++i)
+        if (TDocumentFrame* frame = FTabs.Frame(i); frame->FileName() == path)
+            frame->CheckDiskFile();
+}
