@@ -63,6 +63,10 @@ TEST(ProjectSearchTest, FindsWithEachOptionAndReportsLinesAndSpans) {
          "one\ntwo\r\nthree",
          Options("^t\\w+", false, false, true),
          {{2, 4, 7, "two"}, {3, 9, 14, "three"}}},
+        {"$ before CR LF and a lone CR",
+         "one\r\ntwo\rthree",
+         Options("[oe]$", false, false, true),
+         {{1, 2, 3, "e"}, {2, 7, 8, "o"}, {3, 13, 14, "e"}}},
         {"CR LF, LF and a lone CR all end lines",
          "a\r\nb\nc\rfind\r\n",
          Options("find"),
@@ -97,6 +101,16 @@ TEST(ProjectSearchTest, ShowsTheLineAroundTheMatch) {
     EXPECT_EQ(matches[0].LineText, QStringLiteral("  a needle here"));
     EXPECT_EQ(matches[0].TextStart, 4);
 
+    // Where an editor selects it: characters from the start of the first and the last line.
+    const TSearchPattern across(Options("of\\nli", false, false, true));
+    const std::vector<TSearchMatch> spanning =
+        across.FindAll("x\n\xC3\xA9\xC3\xA9 of\nline", TTextEncoding::Utf8);
+    ASSERT_EQ(spanning.size(), 1u);
+    EXPECT_EQ(spanning[0].Line, 2);
+    EXPECT_EQ(spanning[0].Column, 3);
+    EXPECT_EQ(spanning[0].EndLine, 3);
+    EXPECT_EQ(spanning[0].EndColumn, 2);
+
     // A minified page's line is cut to a piece around the match.
     const std::string longLine = std::string(5000, 'x') + "needle" + std::string(5000, 'y');
     const std::vector<TSearchMatch> inLong = pattern.FindAll(longLine, TTextEncoding::Utf8);
@@ -113,6 +127,7 @@ TEST(ProjectSearchTest, BadPatternsAreRefusedWithAMessage) {
     } catch (const std::invalid_argument& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("The regular expression is not valid: "))
             << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).endsWith("(at character 4).")) << error.what();
     }
     // Not a regular expression: the same text is a plain text.
     EXPECT_NO_THROW(TSearchPattern(Options("a(b")));

@@ -83,6 +83,16 @@ qsizetype Utf8Length(char16_t u) {
     return 3;
 }
 
+/// The characters (code points) of bytes from..to.
+qsizetype CodePoints(std::string_view bytes, qsizetype from, qsizetype to, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Latin1)
+        return to - from;
+    qsizetype count = 0;
+    for (qsizetype i = from; i < to; ++i)
+        count += IsContinuation(static_cast<unsigned char>(bytes[std::size_t(i)])) ? 0 : 1;
+    return count;
+}
+
 /// Fills in line numbers and line texts of matches found at ranges, walking the text once.
 std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding encoding,
                                           const std::vector<TByteRange>& ranges,
@@ -93,15 +103,20 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
     qsizetype pos = 0;
     qsizetype lineStart = 0;
     int line = 1;
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const TByteRange range = ranges[i];
-        for (; pos < range.Start; ++pos) {
+    const auto walkTo = [&](qsizetype target) {
+        for (; pos < target; ++pos) {
             const char c = bytes[std::size_t(pos)];
             if (c == '\n' || (c == '\r' && (pos + 1 >= size || bytes[std::size_t(pos + 1)] != '\n'))) {
                 ++line;
                 lineStart = pos + 1;
             }
         }
+    };
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const TByteRange range = ranges[i];
+        walkTo(range.Start);
+        const int startLine = line;
+        const qsizetype startLineStart = lineStart;
         qsizetype lineEnd = range.Start;
         while (lineEnd < size && !IsBreak(bytes[std::size_t(lineEnd)]))
             ++lineEnd;
@@ -137,6 +152,13 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
                 .size();
         if (i < decodedStarts.size())
             match.DecodedStart = decodedStarts[i];
+        match.Column = CodePoints(bytes, startLineStart, range.Start, encoding);
+        walkTo(range.End);
+        match.EndLine = line;
+        match.EndColumn = CodePoints(bytes, lineStart, range.End, encoding);
+        // A match that ends between the CR and LF of a break ends at its line's end.
+        if (line == startLine)
+            match.EndColumn = std::max(match.EndColumn, match.Column);
         matches.push_back(std::move(match));
     }
     return matches;
@@ -146,7 +168,8 @@ QString QuotedPattern(const TProjectSearchOptions& options) {
     QString pattern = options.RegularExpression ? options.Text : QRegularExpression::escape(options.Text);
     if (options.WholeWord)
         pattern = QStringLiteral("(?<!\\w)(?:%1)(?!\\w)").arg(pattern);
-    return pattern;
+    // ^ and $ at every kind of line end the editors know.
+    return QStringLiteral("(*ANYCRLF)") + pattern;
 }
 
 bool IsAsciiText(const QString& text) {
@@ -189,7 +212,9 @@ TSearchPattern::TSearchPattern(const TProjectSearchOptions& options) : FOptions(
         throw std::invalid_argument(
             QStringLiteral("The regular expression is not valid: %1 (at character %2).")
                 .arg(FExpression.errorString())
-                .arg(FExpression.patternErrorOffset() + 1)
+                .arg(std::max<qsizetype>(0, FExpression.patternErrorOffset() -
+                                                FExpression.pattern().indexOf(options.Text)) +
+                     1)
                 .toStdString());
     FExpression.optimize();
     FByteSearch = !options.RegularExpression && IsAsciiText(options.Text);

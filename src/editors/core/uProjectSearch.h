@@ -35,6 +35,11 @@ struct TSearchMatch {
     qsizetype TextStart = 0; // the match in LineText, clipped to it
     qsizetype TextLength = 0;
     qsizetype DecodedStart = -1; // the match in the whole decoded text (regular expressions)
+    // Where an editor selects the match: characters (code points) from the start of Line
+    // to the start, and from the start of EndLine to the end.
+    qsizetype Column = 0;
+    int EndLine = 0;
+    qsizetype EndColumn = 0;
 };
 
 /// The matches of one file, in order.
