@@ -4,7 +4,8 @@
 # resources/Help/images/workbench.png (a 1120x700 window, about the narrowest that shows the
 # ribbon's captions whole, scaled to 600x375), docs/templates.png and docs/snippets.png, the
 # tool pages of the template and snippet libraries, docs/browser.png, the file browser page,
-# docs/insertimage.png and docs/about.png, the insert-image and About dialogs; then the pictures of the four settings
+# docs/insertimage.png and docs/about.png, the insert-image and About dialogs, docs/search.png, the
+# Find in Project panel after a search; then the pictures of the four settings
 # dialogs, docs/wizard.png, docs/properties.png, docs/globaltags.png and docs/customtags.png.
 #
 #   docs/screenshots.sh [PROGRAM]     (default: build-rel/bin/quorvel)
@@ -134,6 +135,14 @@ for shot in "insertimage|Create Image Tag|Control_L Shift_L I" "about|About Quor
     press Escape
     sleep 1
 done
+
+# The Find in Project panel (Shift+Ctrl+F) with the results of a search for "proj".
+click 800 500
+press Control_L Shift_L f
+sleep 2
+for key in p r o j Return; do press "$key"; done
+sleep 3
+import -window root -depth 8 "$root/docs/search.png"
 
 kill "$pid"
 wait "$pid" 2> /dev/null || true
