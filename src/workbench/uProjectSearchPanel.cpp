@@ -342,11 +342,18 @@ TReplaceOutcome TProjectSearchPanel::ReplaceInEditor(QsciScintilla& editor, cons
     // The editor holds UTF-8, which takes any replacement.
     const std::vector<TByteEdit> edits =
         ReplacementEdits(*FPattern, replaceText, text, TTextEncoding::Utf8, chosen.Matches).value();
+    // One edit from the first match to the last: QScintilla's cost per edit grows with the
+    // text in front of it, so an edit per match would take matches times the document.
+    const qsizetype from = edits.front().Range.Start;
+    const qsizetype to = edits.back().Range.End;
+    std::vector<TByteEdit> inSpan = edits;
+    for (TByteEdit& edit : inSpan)
+        edit.Range = {edit.Range.Start - from, edit.Range.End - from};
+    const std::string span =
+        ApplyEdits(std::string_view(text).substr(std::size_t(from), std::size_t(to - from)), inSpan);
     editor.beginUndoAction();
-    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-        editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, edit->Range.Start, edit->Range.End);
-        editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, edit->Bytes.size(), edit->Bytes.data());
-    }
+    editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, from, to);
+    editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, span.size(), span.data());
     editor.endUndoAction();
     outcome.Replacements = int(edits.size());
     return outcome;

@@ -4,10 +4,13 @@
 #include "storage/uFileIO.h"
 
 #include <QChar>
-#include <QCryptographicHash>
 #include <QStringDecoder>
 #include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -28,6 +31,26 @@ bool IsAsciiLetter(unsigned char c) {
 
 unsigned char FoldAscii(unsigned char c) {
     return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+const std::array<unsigned char, 256>& FoldTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[std::size_t(c)] = FoldAscii(static_cast<unsigned char>(c));
+        return t;
+    }();
+    return table;
+}
+
+const std::array<unsigned char, 256>& IdentityTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[std::size_t(c)] = static_cast<unsigned char>(c);
+        return t;
+    }();
+    return table;
 }
 
 bool IsContinuation(unsigned char c) {
@@ -64,6 +87,13 @@ std::optional<char32_t> CharAt(std::string_view bytes, qsizetype pos, TTextEncod
     return c.isEmpty() ? char32_t(0) : c.toUcs4().value(0);
 }
 
+/// encoding, worked out from bytes the first time it is needed.
+TTextEncoding EncodingOf(std::string_view bytes, std::optional<TTextEncoding>& encoding) {
+    if (!encoding)
+        encoding = EditorEncodingOf(bytes);
+    return *encoding;
+}
+
 bool IsWholeWord(std::string_view bytes, TByteRange range, TTextEncoding encoding) {
     const std::optional<char32_t> before = CharBefore(bytes, range.Start, encoding);
     const std::optional<char32_t> after = CharAt(bytes, range.End, encoding);
@@ -81,6 +111,22 @@ qsizetype Utf8Length(char16_t u) {
     if (u < 0x800 || QChar::isSurrogate(u))
         return 2;
     return 3;
+}
+
+/// The LF bytes of text, eight bytes at a time.
+std::size_t CountLineFeeds(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t x = word ^ (ones * '\n');
+        // A byte of x is zero where word holds an LF; its high bit ends up set in zeros.
+        const std::uint64_t zeros = ~(((x & lows) + lows) | x | lows);
+        count += std::size_t(std::popcount(zeros));
+    }
+    return count + std::size_t(std::count(text.begin() + i, text.end(), '\n'));
 }
 
 /// The characters (code points) of bytes from..to.
@@ -103,7 +149,18 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
     qsizetype pos = 0;
     qsizetype lineStart = 0;
     int line = 1;
+    // Without a CR every break is an LF, which the library counts and finds fast.
+    const bool onlyLF = bytes.find('\r') == std::string_view::npos;
     const auto walkTo = [&](qsizetype target) {
+        if (onlyLF) {
+            const std::string_view part = bytes.substr(std::size_t(pos), std::size_t(target - pos));
+            line += int(CountLineFeeds(part));
+            const std::size_t last = part.rfind('\n');
+            if (last != std::string_view::npos)
+                lineStart = pos + qsizetype(last) + 1;
+            pos = target;
+            return;
+        }
         for (; pos < target; ++pos) {
             const char c = bytes[std::size_t(pos)];
             if (c == '\n' || (c == '\r' && (pos + 1 >= size || bytes[std::size_t(pos + 1)] != '\n'))) {
@@ -180,6 +237,16 @@ bool IsAsciiText(const QString& text) {
 } // namespace
 
 TTextEncoding EditorEncodingOf(std::string_view bytes) {
+    // Most pages are ASCII, which is UTF-8 without decoding anything.
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    bytes.remove_prefix(i);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return TTextEncoding::Utf8;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     Q_UNUSED(decoded);
@@ -196,8 +263,10 @@ bool LooksBinary(std::string_view bytes) {
 }
 
 QByteArray SearchDigest(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                    QCryptographicHash::Sha256);
+    // It tells a file changed since the search from the same bytes; no one is forging files,
+    // so a fast hash and the size serve, where a cryptographic hash would double a search.
+    const std::uint64_t parts[2] = {std::hash<std::string_view>{}(bytes), bytes.size()};
+    return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
 }
 
 TSearchPattern::TSearchPattern(const TProjectSearchOptions& options) : FOptions(options) {
@@ -225,6 +294,16 @@ TSearchPattern::TSearchPattern(const TProjectSearchOptions& options) : FOptions(
         std::transform(FNeedle.begin(), FNeedle.end(), FNeedle.begin(),
                        [](char c) { return char(FoldAscii(static_cast<unsigned char>(c))); });
     const auto n = qsizetype(FNeedle.size());
+    // An anchor for memchr: a byte that is no letter, or with case matched, an upper-case letter
+    // (rarer than lower case) or the last byte.
+    for (qsizetype i = 0; i < n && FAnchor < 0; ++i)
+        if (!IsAsciiLetter(static_cast<unsigned char>(FNeedle[std::size_t(i)])))
+            FAnchor = i;
+    for (qsizetype i = 0; i < n && FAnchor < 0 && options.MatchCase; ++i)
+        if (std::isupper(static_cast<unsigned char>(FNeedle[std::size_t(i)])))
+            FAnchor = i;
+    if (FAnchor < 0 && options.MatchCase)
+        FAnchor = n - 1;
     FSkip.fill(n);
     for (qsizetype i = 0; i + 1 < n; ++i) {
         const auto c = static_cast<unsigned char>(FNeedle[std::size_t(i)]);
@@ -243,17 +322,40 @@ std::vector<TByteRange> TSearchPattern::FindBytes(std::string_view bytes,
     const auto size = qsizetype(bytes.size());
     const auto n = qsizetype(FNeedle.size());
     const unsigned char lastOfNeedle = needle[n - 1];
-    const bool fold = !FOptions.MatchCase;
+    const std::array<unsigned char, 256>& fold = FOptions.MatchCase ? IdentityTable() : FoldTable();
+    const auto isMatchAt = [&](qsizetype start) {
+        for (qsizetype k = 0; k < n; ++k)
+            if (fold[text[start + k]] != needle[k])
+                return false;
+        return !FOptions.WholeWord || IsWholeWord(bytes, {start, start + n}, EncodingOf(bytes, encoding));
+    };
+    if (FAnchor >= 0) {
+        // memchr finds the anchor byte, the same in either case, many bytes at a time.
+        const unsigned char anchor = needle[FAnchor];
+        qsizetype pos = 0;
+        while (pos + n <= size) {
+            const void* hit = std::memchr(text + pos + FAnchor, anchor, std::size_t(size - n - pos + 1));
+            if (!hit)
+                break;
+            const qsizetype start = static_cast<const unsigned char*>(hit) - text - FAnchor;
+            if (isMatchAt(start)) {
+                ranges.push_back({start, start + n});
+                pos = start + n;
+            } else {
+                pos = start + 1;
+            }
+        }
+        return ranges;
+    }
     qsizetype pos = 0;
     while (pos + n <= size) {
         const unsigned char last = text[pos + n - 1];
-        if ((fold ? FoldAscii(last) : last) == lastOfNeedle) {
+        if (fold[last] == lastOfNeedle) {
             qsizetype k = n - 2;
-            while (k >= 0 && (fold ? FoldAscii(text[pos + k]) : text[pos + k]) == needle[k])
+            while (k >= 0 && fold[text[pos + k]] == needle[k])
                 --k;
-            if (k < 0 && FOptions.WholeWord && !encoding)
-                encoding = EditorEncodingOf(bytes);
-            if (k < 0 && (!FOptions.WholeWord || IsWholeWord(bytes, {pos, pos + n}, *encoding))) {
+            if (k < 0 &&
+                (!FOptions.WholeWord || IsWholeWord(bytes, {pos, pos + n}, EncodingOf(bytes, encoding)))) {
                 ranges.push_back({pos, pos + n});
                 pos += n;
                 continue;

@@ -98,6 +98,7 @@ private:
     bool FByteSearch = false;
     std::string FNeedle;                // the byte search's text, folded when case is ignored
     std::array<qsizetype, 256> FSkip{}; // its skip table
+    qsizetype FAnchor = -1;             // a byte of it that memchr can look for
 };
 
 /// The encoding the editors read bytes with.
