@@ -5,7 +5,8 @@
 # ribbon's captions whole, scaled to 600x375), docs/templates.png and docs/snippets.png, the
 # tool pages of the template and snippet libraries, docs/browser.png, the file browser page,
 # docs/insertimage.png and docs/about.png, the insert-image and About dialogs, docs/filechanged.png, the
-# bar over a tab whose file another program changed; then the pictures of the four settings
+# bar over a tab whose file another program changed, docs/search.png, the Find in Project panel
+# after a search; then the pictures of the four settings
 # dialogs, docs/wizard.png, docs/properties.png, docs/globaltags.png and docs/customtags.png.
 #
 #   docs/screenshots.sh [PROGRAM]     (default: build-rel/bin/quorvel)
@@ -151,6 +152,14 @@ printf '<!-- changed by another program -->\n' >> "$page"
 sleep 3
 import -window root -crop 1600x420+0+0 +repage -depth 8 "$root/docs/filechanged.png"
 cp -p "$work/index.html" "$page"
+
+# The Find in Project panel (Shift+Ctrl+F) with the results of a search for "proj".
+click 800 500
+press Control_L Shift_L f
+sleep 2
+for key in p r o j Return; do press "$key"; done
+sleep 3
+import -window root -depth 8 "$root/docs/search.png"
 
 kill "$pid"
 wait "$pid" 2> /dev/null || true

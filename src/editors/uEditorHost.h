@@ -48,6 +48,7 @@ struct TWindowCommands {
     QAction* actEditSaveAsSnip = nullptr;
     QAction* actEditFind = nullptr;
     QAction* actEditReplace = nullptr;
+    QAction* actEditFindInProject = nullptr;
     // The HTML editor's insertions.
     QAction* actInsertImage = nullptr;
 };

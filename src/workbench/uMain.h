@@ -21,6 +21,7 @@ class TIntroPanel;
 class TLibraryList;
 class TLogPanel;
 class TMainActions;
+class TProjectSearchPanel;
 class TProjectTree;
 class TRibbon;
 
@@ -128,6 +129,7 @@ public:
     TFileBrowser* tsBrowser;
     TDocumentTabs* pcMDI;
     TLogPanel* pnlOutput;
+    TProjectSearchPanel* pnlSearch = nullptr;
     QListWidget* lbReport;
     QTimer* tmrUpdate;
     TMainActions* Actions;

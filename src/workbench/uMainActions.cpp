@@ -85,6 +85,9 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actEditSaveAsSnip = Make("actEditSaveAsSnip", "Save as Snip", "", "", "insert-text");
     actEditFind = Make("actEditFind", "Find", "Ctrl+F", "", "edit-find");
     actEditReplace = Make("actEditReplace", "Replace", "Ctrl+H", "", "edit-find-replace");
+    actEditFindInProject =
+        Make("actEditFindInProject", "Find in Project", "Shift+Ctrl+F",
+             "[SHIFT+CTRL+F] - Finds and replaces a text in the project's files", "system-search");
     actInsertImage = Make("actInsertImage", "&Image File", "Ctrl+Shift+I", "", "insert-image");
 }
 

@@ -3,6 +3,7 @@
 #include "editors/uFrameHTMLEditor.h"
 #include "platform/uErrorBoundary.h"
 #include "project/uProjectTree.h"
+#include "storage/uDateTexts.h"
 #include "workbench/uFileBrowser.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
@@ -11,6 +12,7 @@
 #include "workbench/uMain.h"
 #include "workbench/uMainActions.h"
 #include "workbench/uProjectDiskWatch.h"
+#include "workbench/uProjectSearchPanel.h"
 #include "workbench/uRibbon.h"
 #include "workbench/uTabsDiskWatch.h"
 
@@ -161,6 +163,16 @@ QWidget* TfrmMain::CreateMainPage() {
     documentsLayout->addWidget(pcMDI, 1);
     documentsLayout->addStretch(0);
     documentsLayout->addWidget(pnlOutput);
+    // Replace in Project always logs the files it changed, whatever the log switch.
+    pnlSearch = new TProjectSearchPanel(
+        *FSession, *pcMDI,
+        [this](const QString& line) {
+            pnlOutput->AppendLine(QString::fromStdString(DateTimeText()) + QStringLiteral(" - ") + line);
+            pnlOutput->show();
+        },
+        documents);
+    pnlSearch->hide();
+    documentsLayout->addWidget(pnlSearch);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(pcTools);
@@ -240,6 +252,7 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditSaveAsSnip);
     pane->AddSmallButton(a.actEditFind);
     pane->AddSmallButton(a.actEditReplace);
+    pane->AddSmallButton(a.actEditFindInProject);
     pane = tbMain->AddPane(main, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actToolsBrioTags);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
@@ -256,6 +269,7 @@ void TfrmMain::CreateRibbon() {
     pane = tbMain->AddPane(project, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actProjRemoveDuplicates);
     pane->AddLargeButton(a.actProjRemoveMissing);
+    pane->AddLargeButton(a.actEditFindInProject);
     pane = tbMain->AddPane(project, QStringLiteral("Publish"));
     pane->AddLargeButton(a.actProjPublish);
 
@@ -300,6 +314,8 @@ void TfrmMain::CreateToolBar() {
     ToolBar1->addAction(a.actFileClose);
     ToolBar1->addAction(a.actFileCloseAll);
     ToolBar1->addSeparator();
+    ToolBar1->addAction(a.actEditFindInProject);
+    ToolBar1->addSeparator();
     ToolBar1->addAction(a.actHelpContents);
     ToolBar1->addAction(a.actHelpAbout);
 }
@@ -324,6 +340,7 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actEditPaste, pcMDI, &TDocumentTabs::actEditPasteExecute);
     onTrigger(a.actEditFind, pcMDI, &TDocumentTabs::actEditFindExecute);
     onTrigger(a.actEditReplace, pcMDI, &TDocumentTabs::actEditReplaceExecute);
+    onTrigger(a.actEditFindInProject, pnlSearch, &TProjectSearchPanel::ShowPanel);
     onTrigger(a.actEditSaveAsSnip, pcMDI, &TDocumentTabs::actEditSaveAsSnipExecute);
     onTrigger(a.actFileSaveAsTemplate, pcMDI, &TDocumentTabs::actFileSaveAsTemplateExecute);
     connect(a.actInsertImage, &QAction::triggered, this, Guarded([this] {

@@ -393,6 +393,8 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         {a.actEditSaveAsSnip, "Save as Snip", "", ""},
         {a.actEditFind, "Find", "Ctrl+F", ""},
         {a.actEditReplace, "Replace", "Ctrl+H", ""},
+        {a.actEditFindInProject, "Find in Project", "Ctrl+Shift+F",
+         "[SHIFT+CTRL+F] - Finds and replaces a text in the project's files"},
         {a.actInsertImage, "&Image File", "Ctrl+Shift+I", ""},
     };
     for (const TRow& row : rows) {

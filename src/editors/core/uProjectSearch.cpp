@@ -1,0 +1,564 @@
+#include "editors/core/uProjectSearch.h"
+
+#include "project/core/uFileKinds.h"
+#include "storage/uFileIO.h"
+
+#include <QChar>
+#include <QStringDecoder>
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kBinaryProbeSize = 8192;
+// A long line (minified pages) is shown as a piece around its match.
+constexpr qsizetype kLongLine = 400;
+constexpr qsizetype kContextBefore = 80;
+constexpr qsizetype kContextAfter = 240;
+constexpr std::size_t kBatchSize = 128;
+
+bool IsAsciiLetter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+unsigned char FoldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
+
+const std::array<unsigned char, 256>& FoldTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[std::size_t(c)] = FoldAscii(static_cast<unsigned char>(c));
+        return t;
+    }();
+    return table;
+}
+
+const std::array<unsigned char, 256>& IdentityTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[std::size_t(c)] = static_cast<unsigned char>(c);
+        return t;
+    }();
+    return table;
+}
+
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+bool IsWordChar(char32_t c) {
+    return c == U'_' || QChar::isLetterOrNumber(c);
+}
+
+/// The character that ends right before byte pos; nullopt at the start.
+std::optional<char32_t> CharBefore(std::string_view bytes, qsizetype pos, TTextEncoding encoding) {
+    if (pos <= 0)
+        return std::nullopt;
+    const auto b = static_cast<unsigned char>(bytes[std::size_t(pos - 1)]);
+    if (b < 0x80 || encoding == TTextEncoding::Latin1)
+        return b;
+    qsizetype lead = pos - 1;
+    while (lead > 0 && pos - lead < 4 && IsContinuation(static_cast<unsigned char>(bytes[std::size_t(lead)])))
+        --lead;
+    const QString c = QString::fromUtf8(bytes.data() + lead, pos - lead);
+    return c.isEmpty() ? char32_t(0) : c.toUcs4().value(0);
+}
+
+/// The character that begins at byte pos; nullopt at the end.
+std::optional<char32_t> CharAt(std::string_view bytes, qsizetype pos, TTextEncoding encoding) {
+    if (pos >= qsizetype(bytes.size()))
+        return std::nullopt;
+    const auto b = static_cast<unsigned char>(bytes[std::size_t(pos)]);
+    if (b < 0x80 || encoding == TTextEncoding::Latin1)
+        return b;
+    const qsizetype length = std::min<qsizetype>(4, qsizetype(bytes.size()) - pos);
+    const QString c = QString::fromUtf8(bytes.data() + pos, length);
+    return c.isEmpty() ? char32_t(0) : c.toUcs4().value(0);
+}
+
+/// encoding, worked out from bytes the first time it is needed.
+TTextEncoding EncodingOf(std::string_view bytes, std::optional<TTextEncoding>& encoding) {
+    if (!encoding)
+        encoding = EditorEncodingOf(bytes);
+    return *encoding;
+}
+
+bool IsWholeWord(std::string_view bytes, TByteRange range, TTextEncoding encoding) {
+    const std::optional<char32_t> before = CharBefore(bytes, range.Start, encoding);
+    const std::optional<char32_t> after = CharAt(bytes, range.End, encoding);
+    return !(before && IsWordChar(*before)) && !(after && IsWordChar(*after));
+}
+
+bool IsBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+/// Bytes in UTF-8 of the UTF-16 unit u (a surrogate counts half of its pair's four).
+qsizetype Utf8Length(char16_t u) {
+    if (u < 0x80)
+        return 1;
+    if (u < 0x800 || QChar::isSurrogate(u))
+        return 2;
+    return 3;
+}
+
+/// The LF bytes of text, eight bytes at a time.
+std::size_t CountLineFeeds(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t x = word ^ (ones * '\n');
+        // A byte of x is zero where word holds an LF; its high bit ends up set in zeros.
+        const std::uint64_t zeros = ~(((x & lows) + lows) | x | lows);
+        count += std::size_t(std::popcount(zeros));
+    }
+    return count + std::size_t(std::count(text.begin() + i, text.end(), '\n'));
+}
+
+/// The characters (code points) of bytes from..to.
+qsizetype CodePoints(std::string_view bytes, qsizetype from, qsizetype to, TTextEncoding encoding) {
+    if (encoding == TTextEncoding::Latin1)
+        return to - from;
+    qsizetype count = 0;
+    for (qsizetype i = from; i < to; ++i)
+        count += IsContinuation(static_cast<unsigned char>(bytes[std::size_t(i)])) ? 0 : 1;
+    return count;
+}
+
+/// Fills in line numbers and line texts of matches found at ranges, walking the text once.
+std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding encoding,
+                                          const std::vector<TByteRange>& ranges,
+                                          const std::vector<qsizetype>& decodedStarts) {
+    std::vector<TSearchMatch> matches;
+    matches.reserve(ranges.size());
+    const auto size = qsizetype(bytes.size());
+    qsizetype pos = 0;
+    qsizetype lineStart = 0;
+    int line = 1;
+    // Without a CR every break is an LF, which the library counts and finds fast.
+    const bool onlyLF = bytes.find('\r') == std::string_view::npos;
+    const auto walkTo = [&](qsizetype target) {
+        if (onlyLF) {
+            const std::string_view part = bytes.substr(std::size_t(pos), std::size_t(target - pos));
+            line += int(CountLineFeeds(part));
+            const std::size_t last = part.rfind('\n');
+            if (last != std::string_view::npos)
+                lineStart = pos + qsizetype(last) + 1;
+            pos = target;
+            return;
+        }
+        for (; pos < target; ++pos) {
+            const char c = bytes[std::size_t(pos)];
+            if (c == '\n' || (c == '\r' && (pos + 1 >= size || bytes[std::size_t(pos + 1)] != '\n'))) {
+                ++line;
+                lineStart = pos + 1;
+            }
+        }
+    };
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const TByteRange range = ranges[i];
+        walkTo(range.Start);
+        const int startLine = line;
+        const qsizetype startLineStart = lineStart;
+        qsizetype lineEnd = range.Start;
+        while (lineEnd < size && !IsBreak(bytes[std::size_t(lineEnd)]))
+            ++lineEnd;
+        qsizetype shownStart = lineStart;
+        qsizetype shownEnd = lineEnd;
+        if (lineEnd - lineStart > kLongLine) {
+            shownStart = std::max(lineStart, range.Start - kContextBefore);
+            shownEnd = std::min(lineEnd, std::max(range.End, range.Start + kContextAfter));
+            if (encoding == TTextEncoding::Utf8) {
+                while (shownStart < range.Start &&
+                       IsContinuation(static_cast<unsigned char>(bytes[std::size_t(shownStart)])))
+                    ++shownStart;
+                while (shownEnd < lineEnd &&
+                       IsContinuation(static_cast<unsigned char>(bytes[std::size_t(shownEnd)])))
+                    ++shownEnd;
+            }
+        }
+        TSearchMatch match;
+        match.Bytes = range;
+        match.Line = line;
+        const QString prefix = shownStart > lineStart ? QStringLiteral("...") : QString();
+        match.LineText =
+            prefix +
+            DecodeText(bytes.substr(std::size_t(shownStart), std::size_t(shownEnd - shownStart)), encoding);
+        match.TextStart =
+            prefix.size() +
+            DecodeText(bytes.substr(std::size_t(shownStart), std::size_t(range.Start - shownStart)), encoding)
+                .size();
+        const qsizetype visibleEnd = std::min(range.End, shownEnd);
+        match.TextLength =
+            DecodeText(bytes.substr(std::size_t(range.Start), std::size_t(visibleEnd - range.Start)),
+                       encoding)
+                .size();
+        if (i < decodedStarts.size())
+            match.DecodedStart = decodedStarts[i];
+        match.Column = CodePoints(bytes, startLineStart, range.Start, encoding);
+        walkTo(range.End);
+        match.EndLine = line;
+        match.EndColumn = CodePoints(bytes, lineStart, range.End, encoding);
+        // A match that ends between the CR and LF of a break ends at its line's end.
+        if (line == startLine)
+            match.EndColumn = std::max(match.EndColumn, match.Column);
+        matches.push_back(std::move(match));
+    }
+    return matches;
+}
+
+QString QuotedPattern(const TProjectSearchOptions& options) {
+    QString pattern = options.RegularExpression ? options.Text : QRegularExpression::escape(options.Text);
+    if (options.WholeWord)
+        pattern = QStringLiteral("(?<!\\w)(?:%1)(?!\\w)").arg(pattern);
+    // ^ and $ at every kind of line end the editors know.
+    return QStringLiteral("(*ANYCRLF)") + pattern;
+}
+
+bool IsAsciiText(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() < 0x80 && c.unicode() != 0; });
+}
+
+} // namespace
+
+TTextEncoding EditorEncodingOf(std::string_view bytes) {
+    // Most pages are ASCII, which is UTF-8 without decoding anything.
+    std::size_t i = 0;
+    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    bytes.remove_prefix(i);
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return TTextEncoding::Utf8;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    Q_UNUSED(decoded);
+    return decoder.hasError() ? TTextEncoding::Latin1 : TTextEncoding::Utf8;
+}
+
+QString DecodeText(std::string_view bytes, TTextEncoding encoding) {
+    return encoding == TTextEncoding::Latin1 ? QString::fromLatin1(bytes.data(), qsizetype(bytes.size()))
+                                             : QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+bool LooksBinary(std::string_view bytes) {
+    return bytes.substr(0, kBinaryProbeSize).find('\0') != std::string_view::npos;
+}
+
+QByteArray SearchDigest(std::string_view bytes) {
+    // It tells a file changed since the search from the same bytes; no one is forging files,
+    // so a fast hash and the size serve, where a cryptographic hash would double a search.
+    const std::uint64_t parts[2] = {std::hash<std::string_view>{}(bytes), bytes.size()};
+    return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
+}
+
+TSearchPattern::TSearchPattern(const TProjectSearchOptions& options) : FOptions(options) {
+    if (options.Text.isEmpty())
+        throw std::invalid_argument("Nothing to search for.");
+    FExpression.setPattern(QuotedPattern(options));
+    auto flags = QRegularExpression::UseUnicodePropertiesOption | QRegularExpression::MultilineOption;
+    if (!options.MatchCase)
+        flags |= QRegularExpression::CaseInsensitiveOption;
+    FExpression.setPatternOptions(flags);
+    if (!FExpression.isValid())
+        throw std::invalid_argument(
+            QStringLiteral("The regular expression is not valid: %1 (at character %2).")
+                .arg(FExpression.errorString())
+                .arg(std::max<qsizetype>(0, FExpression.patternErrorOffset() -
+                                                FExpression.pattern().indexOf(options.Text)) +
+                     1)
+                .toStdString());
+    FExpression.optimize();
+    FByteSearch = !options.RegularExpression && IsAsciiText(options.Text);
+    if (!FByteSearch)
+        return;
+    FNeedle = options.Text.toStdString();
+    if (!options.MatchCase)
+        std::transform(FNeedle.begin(), FNeedle.end(), FNeedle.begin(),
+                       [](char c) { return char(FoldAscii(static_cast<unsigned char>(c))); });
+    const auto n = qsizetype(FNeedle.size());
+    // An anchor for memchr: a byte that is no letter, or with case matched, an upper-case letter
+    // (rarer than lower case) or the last byte.
+    for (qsizetype i = 0; i < n && FAnchor < 0; ++i)
+        if (!IsAsciiLetter(static_cast<unsigned char>(FNeedle[std::size_t(i)])))
+            FAnchor = i;
+    for (qsizetype i = 0; i < n && FAnchor < 0 && options.MatchCase; ++i)
+        if (std::isupper(static_cast<unsigned char>(FNeedle[std::size_t(i)])))
+            FAnchor = i;
+    if (FAnchor < 0 && options.MatchCase)
+        FAnchor = n - 1;
+    FSkip.fill(n);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const auto c = static_cast<unsigned char>(FNeedle[std::size_t(i)]);
+        FSkip[c] = n - 1 - i;
+        // The folded skip table serves both letter cases of the text.
+        if (!options.MatchCase && IsAsciiLetter(c))
+            FSkip[c - 32] = n - 1 - i;
+    }
+}
+
+std::vector<TByteRange> TSearchPattern::FindBytes(std::string_view bytes,
+                                                  std::optional<TTextEncoding>& encoding) const {
+    std::vector<TByteRange> ranges;
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* needle = reinterpret_cast<const unsigned char*>(FNeedle.data());
+    const auto size = qsizetype(bytes.size());
+    const auto n = qsizetype(FNeedle.size());
+    const unsigned char lastOfNeedle = needle[n - 1];
+    const std::array<unsigned char, 256>& fold = FOptions.MatchCase ? IdentityTable() : FoldTable();
+    const auto isMatchAt = [&](qsizetype start) {
+        for (qsizetype k = 0; k < n; ++k)
+            if (fold[text[start + k]] != needle[k])
+                return false;
+        return !FOptions.WholeWord || IsWholeWord(bytes, {start, start + n}, EncodingOf(bytes, encoding));
+    };
+    if (FAnchor >= 0) {
+        // memchr finds the anchor byte, the same in either case, many bytes at a time.
+        const unsigned char anchor = needle[FAnchor];
+        qsizetype pos = 0;
+        while (pos + n <= size) {
+            const void* hit = std::memchr(text + pos + FAnchor, anchor, std::size_t(size - n - pos + 1));
+            if (!hit)
+                break;
+            const qsizetype start = static_cast<const unsigned char*>(hit) - text - FAnchor;
+            if (isMatchAt(start)) {
+                ranges.push_back({start, start + n});
+                pos = start + n;
+            } else {
+                pos = start + 1;
+            }
+        }
+        return ranges;
+    }
+    qsizetype pos = 0;
+    while (pos + n <= size) {
+        const unsigned char last = text[pos + n - 1];
+        if (fold[last] == lastOfNeedle) {
+            qsizetype k = n - 2;
+            while (k >= 0 && fold[text[pos + k]] == needle[k])
+                --k;
+            if (k < 0 &&
+                (!FOptions.WholeWord || IsWholeWord(bytes, {pos, pos + n}, EncodingOf(bytes, encoding)))) {
+                ranges.push_back({pos, pos + n});
+                pos += n;
+                continue;
+            }
+        }
+        pos += FSkip[last];
+    }
+    return ranges;
+}
+
+std::vector<TSearchMatch> TSearchPattern::FindDecoded(std::string_view bytes, TTextEncoding encoding) const {
+    const QString decoded = DecodeText(bytes, encoding);
+    std::vector<TByteRange> ranges;
+    std::vector<qsizetype> starts;
+    // Offsets in decoded turn into byte offsets walking forward once.
+    qsizetype unit = 0;
+    qsizetype byte = 0;
+    const auto toByte = [&](qsizetype target) {
+        if (encoding == TTextEncoding::Latin1)
+            return target;
+        for (; unit < target; ++unit)
+            byte += Utf8Length(decoded[unit].unicode());
+        return byte;
+    };
+    QRegularExpressionMatchIterator it = FExpression.globalMatch(decoded);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedLength() == 0)
+            continue;
+        const qsizetype start = toByte(match.capturedStart());
+        const qsizetype end = toByte(match.capturedEnd());
+        ranges.push_back({start, end});
+        starts.push_back(match.capturedStart());
+    }
+    return DescribeMatches(bytes, encoding, ranges, starts);
+}
+
+std::vector<TSearchMatch> TSearchPattern::FindAll(std::string_view bytes,
+                                                  std::optional<TTextEncoding>& encoding) const {
+    if (!FByteSearch) {
+        if (!encoding)
+            encoding = EditorEncodingOf(bytes);
+        return FindDecoded(bytes, *encoding);
+    }
+    const std::vector<TByteRange> ranges = FindBytes(bytes, encoding);
+    if (ranges.empty())
+        return {};
+    if (!encoding)
+        encoding = EditorEncodingOf(bytes);
+    return DescribeMatches(bytes, *encoding, ranges, {});
+}
+
+QString TSearchPattern::Replacement(const QString& replaceText, const QString& decoded,
+                                    const TSearchMatch& match) const {
+    if (!FOptions.RegularExpression)
+        return replaceText;
+    const QRegularExpressionMatch found =
+        FExpression.match(decoded, match.DecodedStart, QRegularExpression::NormalMatch,
+                          QRegularExpression::AnchorAtOffsetMatchOption);
+    QString result;
+    for (qsizetype i = 0; i < replaceText.size(); ++i) {
+        const QChar c = replaceText[i];
+        const QChar next = i + 1 < replaceText.size() ? replaceText[i + 1] : QChar();
+        if ((c == u'\\' && next == u'\\') || (c == u'$' && next == u'$')) {
+            result += c;
+            ++i;
+        } else if ((c == u'\\' || c == u'$') && next.isDigit()) {
+            int group = next.digitValue();
+            ++i;
+            if (i + 1 < replaceText.size() && replaceText[i + 1].isDigit() &&
+                group * 10 + replaceText[i + 1].digitValue() <= FExpression.captureCount()) {
+                group = group * 10 + replaceText[i + 1].digitValue();
+                ++i;
+            }
+            result += found.captured(group);
+        } else if (c == u'$' && next == u'{') {
+            const qsizetype close = replaceText.indexOf(u'}', i + 2);
+            if (close < 0) {
+                result += c;
+                continue;
+            }
+            result += found.captured(replaceText.mid(i + 2, close - i - 2));
+            i = close;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSource& source) {
+    TFileSearchResult result;
+    result.Found.Path = source.Path;
+    if (source.EditorText) {
+        result.Found.FromEditor = true;
+        result.Found.Encoding = TTextEncoding::Utf8;
+        result.Found.Matches = pattern.FindAll(*source.EditorText, TTextEncoding::Utf8);
+        if (!result.Found.Matches.empty())
+            result.Found.Digest = SearchDigest(*source.EditorText);
+        return result;
+    }
+    if (FileKindOf(source.Path).Kind == EFileKind::Image) {
+        result.Kind = TFileSearchResult::TKind::Binary;
+        return result;
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FsPath(source.Path).c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) {
+        result.Kind = TFileSearchResult::TKind::Unreadable;
+        return result;
+    }
+    // The first block tells a binary file before the rest is read.
+    std::string bytes(kBinaryProbeSize, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, kBinaryProbeSize, file.get()));
+    if (LooksBinary(bytes)) {
+        result.Kind = TFileSearchResult::TKind::Binary;
+        return result;
+    }
+    if (bytes.size() == kBinaryProbeSize) {
+        char buffer[1 << 16];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+            bytes.append(buffer, got);
+    }
+    if (std::ferror(file.get())) {
+        result.Kind = TFileSearchResult::TKind::Unreadable;
+        return result;
+    }
+    std::optional<TTextEncoding> encoding;
+    result.Found.Matches = pattern.FindAll(bytes, encoding);
+    result.Found.Encoding = encoding.value_or(TTextEncoding::Utf8);
+    if (!result.Found.Matches.empty())
+        result.Found.Digest = SearchDigest(bytes);
+    return result;
+}
+
+TSearchSummary SearchSources(const TSearchPattern& pattern, const std::vector<TSearchSource>& sources,
+                             const std::atomic<bool>& cancel,
+                             const std::function<void(std::vector<TFileMatches>&&, int done)>& onBatch,
+                             int threads) {
+    TSearchSummary summary;
+    threads = std::max(1, threads);
+    for (std::size_t first = 0; first < sources.size(); first += kBatchSize) {
+        if (cancel) {
+            summary.Cancelled = true;
+            return summary;
+        }
+        const std::size_t count = std::min(kBatchSize, sources.size() - first);
+        std::vector<TFileSearchResult> results(count);
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < count && !cancel; i = next++)
+                results[i] = SearchSource(pattern, sources[first + i]);
+        };
+        {
+            std::vector<std::jthread> helpers;
+            for (int t = 1; t < threads && std::size_t(t) < count; ++t)
+                helpers.emplace_back(work);
+            work();
+        }
+        if (cancel) {
+            summary.Cancelled = true;
+            return summary;
+        }
+        std::vector<TFileMatches> batch;
+        for (TFileSearchResult& result : results) {
+            switch (result.Kind) {
+            case TFileSearchResult::TKind::Binary:
+                ++summary.Binaries;
+                break;
+            case TFileSearchResult::TKind::Unreadable:
+                ++summary.Unreadable;
+                break;
+            case TFileSearchResult::TKind::Searched:
+                ++summary.FilesSearched;
+                if (!result.Found.Matches.empty()) {
+                    ++summary.FilesMatched;
+                    summary.Matches += qint64(result.Found.Matches.size());
+                    batch.push_back(std::move(result.Found));
+                }
+                break;
+            }
+        }
+        onBatch(std::move(batch), int(first + count));
+    }
+    return summary;
+}
+
+std::vector<std::string> FilesUnder(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code error;
+    fs::recursive_directory_iterator it(FsPath(root), fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const std::string name = CorePath(it->path().filename());
+        if (name.starts_with('.')) {
+            if (it->is_directory(error))
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file(error))
+            files.push_back(CorePath(it->path()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}

@@ -1,0 +1,412 @@
+#include "workbench/uProjectSearchPanel.h"
+
+#include "editors/uSourceDocumentFrame.h"
+#include "editors/uSourceEditor.h"
+#include "platform/uErrorBoundary.h"
+#include "platform/uPlatform.h"
+#include "project/core/uProjectFile.h"
+#include "project/core/uProjectSession.h"
+#include "storage/uBigIni.h"
+#include "storage/uQtStrings.h"
+#include "workbench/uDocumentTabs.h"
+#include "workbench/uSearchResultDelegate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <map>
+#include <set>
+
+namespace {
+
+constexpr int kResultsMinimumHeight = 160;
+
+QString Counted(qint64 count, const QString& one, const QString& many) {
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
+}
+
+QString SamePath(const std::string& path) {
+    return QDir::cleanPath(Q(path));
+}
+
+/// The editor's own UTF-8 text, copied.
+std::string EditorBytes(const QsciScintilla& editor) {
+    const auto length = std::size_t(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const auto* text =
+        static_cast<const char*>(editor.SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+    return text ? std::string(text, length) : std::string();
+}
+
+} // namespace
+
+TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs& tabs, TLog log,
+                                         QWidget* parent)
+    : QWidget(parent), FSession(session), FTabs(tabs), FLog(std::move(log)) {
+    setObjectName(QStringLiteral("pnlSearch"));
+    auto* title = new QLabel(QStringLiteral("Find in Project"), this);
+    btnClose = new QToolButton(this);
+    btnClose->setObjectName(QStringLiteral("btnSearchClose"));
+    btnClose->setText(QStringLiteral("X"));
+    btnClose->setAutoRaise(true);
+
+    edtFind = new QLineEdit(this);
+    edtFind->setObjectName(QStringLiteral("edtSearchFind"));
+    edtReplace = new QLineEdit(this);
+    edtReplace->setObjectName(QStringLiteral("edtSearchReplace"));
+    edtReplace->setToolTip(
+        QStringLiteral("With a regular expression, \\1 or $1 (up to 99) stand for a captured "
+                       "group, ${name} for a named one, \\\\ and $$ for \\ and $"));
+    chkMatchCase = new QCheckBox(QStringLiteral("Match case"), this);
+    chkWholeWord = new QCheckBox(QStringLiteral("Whole word"), this);
+    chkRegularExpression = new QCheckBox(QStringLiteral("Regular expression"), this);
+    cboScope = new QComboBox(this);
+    cboScope->addItem(QStringLiteral("Project files"));
+    cboScope->addItem(QStringLiteral("All files under the Source Root"));
+    btnFind = new QPushButton(QStringLiteral("Find"), this);
+    btnReplace = new QPushButton(QStringLiteral("Replace in Project"), this);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setEnabled(false);
+    pbSearch = new QProgressBar(this);
+    pbSearch->setTextVisible(true);
+    pbSearch->hide();
+    lblSummary = new QLabel(this);
+    lblSummary->setObjectName(QStringLiteral("lblSearchSummary"));
+
+    tvResults = new QTreeWidget(this);
+    tvResults->setObjectName(QStringLiteral("tvSearchResults"));
+    tvResults->setHeaderHidden(true);
+    tvResults->setColumnCount(1);
+    tvResults->setUniformRowHeights(true);
+    tvResults->setItemDelegate(new TSearchResultDelegate(tvResults));
+    tvResults->setMinimumHeight(kResultsMinimumHeight);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(title, 1);
+    header->addWidget(btnClose);
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Find:"), this), 0, 0);
+    fields->addWidget(edtFind, 0, 1);
+    fields->addWidget(btnFind, 0, 2);
+    fields->addWidget(btnCancel, 0, 3);
+    fields->addWidget(new QLabel(QStringLiteral("Replace:"), this), 1, 0);
+    fields->addWidget(edtReplace, 1, 1);
+    fields->addWidget(btnReplace, 1, 2, 1, 2);
+    auto* options = new QHBoxLayout;
+    options->addWidget(chkMatchCase);
+    options->addWidget(chkWholeWord);
+    options->addWidget(chkRegularExpression);
+    options->addWidget(cboScope);
+    options->addStretch(1);
+    auto* status = new QHBoxLayout;
+    status->addWidget(lblSummary, 1);
+    status->addWidget(pbSearch);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 4);
+    layout->addLayout(header);
+    layout->addLayout(fields);
+    layout->addLayout(options);
+    layout->addLayout(status);
+    layout->addWidget(tvResults, 1);
+
+    connect(btnFind, &QPushButton::clicked, this, Guarded(this, &TProjectSearchPanel::btnFindClick));
+    connect(edtFind, &QLineEdit::returnPressed, this, Guarded(this, &TProjectSearchPanel::btnFindClick));
+    connect(btnReplace, &QPushButton::clicked, this, Guarded(this, &TProjectSearchPanel::btnReplaceClick));
+    connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TProjectSearchPanel::btnCancelClick));
+    connect(btnClose, &QToolButton::clicked, this, Guarded([this] { hide(); }));
+    connect(tvResults, &QTreeWidget::itemDoubleClicked, this,
+            Guarded([this](QTreeWidgetItem* item, int) { tvResultsDblClick(item); }));
+}
+
+TProjectSearchPanel::~TProjectSearchPanel() {
+    FCancel = true;
+    if (FRunThread) {
+        FRunThread->wait();
+        delete FRunThread;
+    }
+}
+
+void TProjectSearchPanel::ShowPanel() {
+    show();
+    edtFind->setFocus();
+    edtFind->selectAll();
+}
+
+std::vector<std::string> TProjectSearchPanel::ProjectFilesToSearch() const {
+    std::vector<std::string> files;
+    std::set<QString> seen;
+    for (const std::string& path : FSession.Files().FilePaths())
+        if (seen.insert(SamePath(path)).second)
+            files.push_back(path);
+    return files;
+}
+
+QsciScintilla* TProjectSearchPanel::OpenEditor(const std::string& path) const {
+    const QString wanted = SamePath(path);
+    for (int i = 0; i < FTabs.count(); ++i) {
+        auto* frame = qobject_cast<TSourceDocumentFrame*>(FTabs.Frame(i));
+        if (frame && !frame->FileName().isEmpty() && QDir::cleanPath(frame->FileName()) == wanted)
+            return frame->synEdit;
+    }
+    return nullptr;
+}
+
+void TProjectSearchPanel::btnFindClick() {
+    if (FRunThread)
+        return;
+    const TProjectSearchOptions options{edtFind->text(), chkMatchCase->isChecked(), chkWholeWord->isChecked(),
+                                        chkRegularExpression->isChecked()};
+    if (options.Text.isEmpty())
+        return;
+    std::shared_ptr<const TSearchPattern> pattern;
+    try {
+        pattern = std::make_shared<const TSearchPattern>(options);
+    } catch (const std::invalid_argument& error) {
+        Platform().ShowMessage(QString::fromUtf8(error.what()));
+        return;
+    }
+    const std::string projectFile = FSession.ProjectFile();
+    if (projectFile.empty()) {
+        Platform().ShowMessage(QStringLiteral("Open a project to search its files."));
+        return;
+    }
+    std::vector<std::string> files;
+    std::string root;
+    if (cboScope->currentIndex() == SourceRootFiles) {
+        TBigIniFile project(projectFile);
+        root = ReadSourceRoot(project, projectFile);
+    } else {
+        files = ProjectFilesToSearch();
+    }
+    // Open documents are searched in their editors' text, taken here on the window's thread.
+    std::map<QString, std::string> editorTexts;
+    for (int i = 0; i < FTabs.count(); ++i)
+        if (auto* frame = qobject_cast<TSourceDocumentFrame*>(FTabs.Frame(i));
+            frame && !frame->FileName().isEmpty())
+            editorTexts.emplace(QDir::cleanPath(frame->FileName()), EditorBytes(*frame->synEdit));
+
+    tvResults->clear();
+    FResults.clear();
+    FSummary = {};
+    FTotal = 0;
+    FRunError.clear();
+    FPattern = pattern;
+    FCancel = false;
+    lblSummary->setText(QStringLiteral("Searching..."));
+    SetRunning(true);
+    FRunThread = QThread::create(
+        [this, pattern, files = std::move(files), root, editorTexts = std::move(editorTexts)] {
+            try {
+                const std::vector<std::string> paths = root.empty() ? files : FilesUnder(root);
+                std::vector<TSearchSource> sources;
+                sources.reserve(paths.size());
+                for (const std::string& path : paths) {
+                    const auto open = editorTexts.find(SamePath(path));
+                    sources.push_back(
+                        {path, open == editorTexts.end() ? std::nullopt : std::optional(open->second)});
+                }
+                const int total = int(sources.size());
+                const TSearchSummary summary = SearchSources(
+                    *pattern, sources, FCancel, [this, total](std::vector<TFileMatches>&& batch, int done) {
+                        auto shared = std::make_shared<std::vector<TFileMatches>>(std::move(batch));
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, shared, done, total] {
+                                FTotal = total;
+                                AddResults(*shared, done);
+                            },
+                            Qt::QueuedConnection);
+                    });
+                QMetaObject::invokeMethod(
+                    this, [this, summary] { FSummary = summary; }, Qt::QueuedConnection);
+            } catch (const std::exception& error) {
+                const QString message = QString::fromUtf8(error.what());
+                QMetaObject::invokeMethod(
+                    this, [this, message] { FRunError = message; }, Qt::QueuedConnection);
+            }
+        });
+    connect(FRunThread, &QThread::finished, this, Guarded(this, &TProjectSearchPanel::RunFinished),
+            Qt::QueuedConnection);
+    FRunThread->start();
+}
+
+void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch, int done) {
+    pbSearch->setMaximum(std::max(1, FTotal));
+    pbSearch->setValue(done);
+    for (TFileMatches& file : batch) {
+        auto* fileItem = new QTreeWidgetItem(tvResults);
+        fileItem->setText(0, QStringLiteral("%1 (%2)").arg(Q(file.Path)).arg(file.Matches.size()));
+        fileItem->setData(0, FileIndexRole, int(FResults.size()));
+        fileItem->setFlags(fileItem->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        fileItem->setCheckState(0, Qt::Checked);
+        for (std::size_t m = 0; m < file.Matches.size(); ++m) {
+            const TSearchMatch& match = file.Matches[m];
+            const QString prefix = QStringLiteral("%1: ").arg(match.Line);
+            auto* item = new QTreeWidgetItem(fileItem);
+            item->setText(0, prefix + match.LineText);
+            item->setData(0, FileIndexRole, int(FResults.size()));
+            item->setData(0, MatchIndexRole, int(m));
+            item->setData(0, TSearchResultDelegate::HighlightStartRole, prefix.size() + match.TextStart);
+            item->setData(0, TSearchResultDelegate::HighlightLengthRole, match.TextLength);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(0, Qt::Checked);
+        }
+        fileItem->setExpanded(true);
+        FResults.push_back(std::move(file));
+    }
+}
+
+void TProjectSearchPanel::RunFinished() {
+    FRunThread->deleteLater();
+    FRunThread = nullptr;
+    SetRunning(false);
+    lblSummary->setText(SummaryText());
+    emit SearchFinished();
+    if (!FRunError.isEmpty())
+        Platform().ShowMessage(FRunError);
+}
+
+QString TProjectSearchPanel::SummaryText() const {
+    QString text =
+        QStringLiteral("%1 in %2 (%3 searched, %4 skipped)")
+            .arg(Counted(FSummary.Matches, QStringLiteral("match"), QStringLiteral("matches")),
+                 Counted(FSummary.FilesMatched, QStringLiteral("file"), QStringLiteral("files")),
+                 Counted(FSummary.FilesSearched, QStringLiteral("file"), QStringLiteral("files")),
+                 Counted(FSummary.Binaries, QStringLiteral("binary file"), QStringLiteral("binary files")));
+    if (FSummary.Unreadable > 0)
+        text += QStringLiteral(", %1 not readable")
+                    .arg(Counted(FSummary.Unreadable, QStringLiteral("file"), QStringLiteral("files")));
+    if (FSummary.Cancelled)
+        text += QStringLiteral(" - Search cancelled.");
+    return text;
+}
+
+void TProjectSearchPanel::SetRunning(bool running) {
+    btnFind->setEnabled(!running);
+    btnReplace->setEnabled(!running);
+    btnCancel->setEnabled(running);
+    pbSearch->setVisible(running);
+    if (running) {
+        pbSearch->setMaximum(0); // busy until the number of files is known
+        pbSearch->setValue(0);
+    }
+}
+
+void TProjectSearchPanel::btnCancelClick() {
+    FCancel = true;
+}
+
+void TProjectSearchPanel::tvResultsDblClick(QTreeWidgetItem* item) {
+    if (!item || FRunThread)
+        return;
+    const int fileIndex = item->data(0, FileIndexRole).toInt();
+    if (fileIndex < 0 || fileIndex >= int(FResults.size()))
+        return;
+    const TFileMatches& file = FResults[std::size_t(fileIndex)];
+    FTabs.OpenDocument(Q(file.Path));
+    const QVariant matchIndex = item->data(0, MatchIndexRole);
+    auto* frame = qobject_cast<TSourceDocumentFrame*>(FTabs.ActiveFrame());
+    if (!matchIndex.isValid() || !frame || QDir::cleanPath(frame->FileName()) != SamePath(file.Path))
+        return;
+    const TSearchMatch& match = file.Matches[std::size_t(matchIndex.toInt())];
+    QsciScintilla& editor = *frame->synEdit;
+    const auto at = [&editor](int line, qsizetype column) {
+        const long lineStart = editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
+        return editor.SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, lineStart, long(column));
+    };
+    const long start = at(match.Line, match.Column);
+    const long end = at(match.EndLine, match.EndColumn);
+    editor.SendScintilla(QsciScintillaBase::SCI_SETSEL, start, end);
+    editor.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
+    editor.setFocus();
+}
+
+TReplaceOutcome TProjectSearchPanel::ReplaceInEditor(QsciScintilla& editor, const TFileMatches& chosen,
+                                                     const QString& replaceText) const {
+    TReplaceOutcome outcome;
+    const std::string text = EditorBytes(editor);
+    if (!chosen.FromEditor || SearchDigest(text) != chosen.Digest) {
+        outcome.Kind = TReplaceOutcome::TKind::ChangedSinceSearch;
+        return outcome;
+    }
+    // The editor holds UTF-8, which takes any replacement.
+    const std::vector<TByteEdit> edits =
+        ReplacementEdits(*FPattern, replaceText, text, TTextEncoding::Utf8, chosen.Matches).value();
+    // One edit from the first match to the last: QScintilla's cost per edit grows with the
+    // text in front of it, so an edit per match would take matches times the document.
+    const qsizetype from = edits.front().Range.Start;
+    const qsizetype to = edits.back().Range.End;
+    std::vector<TByteEdit> inSpan = edits;
+    for (TByteEdit& edit : inSpan)
+        edit.Range = {edit.Range.Start - from, edit.Range.End - from};
+    const std::string span =
+        ApplyEdits(std::string_view(text).substr(std::size_t(from), std::size_t(to - from)), inSpan);
+    editor.beginUndoAction();
+    editor.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, from, to);
+    editor.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, span.size(), span.data());
+    editor.endUndoAction();
+    outcome.Replacements = int(edits.size());
+    return outcome;
+}
+
+void TProjectSearchPanel::btnReplaceClick() {
+    if (FRunThread)
+        return;
+    if (!FPattern || FResults.empty()) {
+        Platform().ShowMessage(QStringLiteral("Find first; Replace in Project replaces in the results."));
+        return;
+    }
+    const QString replaceText = edtReplace->text();
+    qint64 replacements = 0;
+    int filesChanged = 0;
+    int filesSkipped = 0;
+    for (int i = 0; i < tvResults->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* fileItem = tvResults->topLevelItem(i);
+        TFileMatches chosen = FResults[std::size_t(fileItem->data(0, FileIndexRole).toInt())];
+        std::vector<TSearchMatch> checked;
+        for (int m = 0; m < fileItem->childCount(); ++m)
+            if (fileItem->child(m)->checkState(0) == Qt::Checked)
+                checked.push_back(
+                    chosen.Matches[std::size_t(fileItem->child(m)->data(0, MatchIndexRole).toInt())]);
+        if (checked.empty())
+            continue;
+        chosen.Matches = std::move(checked);
+        QsciScintilla* editor = OpenEditor(chosen.Path);
+        TReplaceOutcome outcome;
+        if (editor)
+            outcome = ReplaceInEditor(*editor, chosen, replaceText);
+        else if (chosen.FromEditor) // its tab was closed since: the disk's text was not searched
+            outcome.Kind = TReplaceOutcome::TKind::ChangedSinceSearch;
+        else
+            outcome = ReplaceInFile(*FPattern, replaceText, chosen);
+        FLog(ReplaceLogLine(chosen.Path, outcome));
+        if (outcome.Kind == TReplaceOutcome::TKind::Replaced) {
+            ++filesChanged;
+            replacements += outcome.Replacements;
+        } else {
+            ++filesSkipped;
+        }
+    }
+    QString summary =
+        QStringLiteral("Replace in Project: %1 in %2")
+            .arg(Counted(replacements, QStringLiteral("replacement"), QStringLiteral("replacements")),
+                 Counted(filesChanged, QStringLiteral("file"), QStringLiteral("files")));
+    if (filesSkipped > 0)
+        summary += QStringLiteral(", %1 not replaced")
+                       .arg(Counted(filesSkipped, QStringLiteral("file"), QStringLiteral("files")));
+    FLog(summary);
+    // The results no longer describe the files.
+    tvResults->clear();
+    FResults.clear();
+    lblSummary->setText(summary);
+}

@@ -1,0 +1,261 @@
+#include "editors/core/uProjectReplace.h"
+#include "editors/core/uProjectSearch.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+/// What the list shows of a match: its line, its bytes and the highlighted text.
+struct TShownMatch {
+    int Line;
+    qsizetype Start;
+    qsizetype End;
+    QString Highlighted;
+    friend bool operator==(const TShownMatch&, const TShownMatch&) = default;
+};
+
+void PrintTo(const TShownMatch& m, std::ostream* os) {
+    *os << "{" << m.Line << ", " << m.Start << ".." << m.End << ", \"" << m.Highlighted.toStdString()
+        << "\"}";
+}
+
+TProjectSearchOptions Options(const char* text, bool matchCase = false, bool wholeWord = false,
+                              bool regex = false) {
+    return {QString::fromUtf8(text), matchCase, wholeWord, regex};
+}
+
+std::vector<TShownMatch> Shown(const std::vector<TSearchMatch>& matches) {
+    std::vector<TShownMatch> shown;
+    for (const TSearchMatch& m : matches)
+        shown.push_back({m.Line, m.Bytes.Start, m.Bytes.End, m.LineText.mid(m.TextStart, m.TextLength)});
+    return shown;
+}
+
+struct TSearchCase {
+    const char* Name;
+    std::string Text;
+    TProjectSearchOptions Options;
+    std::vector<TShownMatch> Expected;
+};
+
+} // namespace
+
+TEST(ProjectSearchTest, FindsWithEachOptionAndReportsLinesAndSpans) {
+    const std::vector<TSearchCase> cases = {
+        {"plain, any case", "a Foo b\nfoo", Options("foo"), {{1, 2, 5, "Foo"}, {2, 8, 11, "foo"}}},
+        {"match case", "a Foo b\nfoo", Options("Foo", true), {{1, 2, 5, "Foo"}}},
+        {"matches do not overlap", "aaaa", Options("aa"), {{1, 0, 2, "aa"}, {1, 2, 4, "aa"}}},
+        {"whole word",
+         "foo food _foo foo. \xC3\xA9"
+         "foo",
+         Options("foo", false, true),
+         {{1, 0, 3, "foo"}, {1, 14, 17, "foo"}}},
+        {"regular expression with a class",
+         "x1 y22 z",
+         Options("[a-z](\\d+)", false, false, true),
+         {{1, 0, 2, "x1"}, {1, 3, 6, "y22"}}},
+        {"regular expression, whole word",
+         "ab abc",
+         Options("ab?c?", false, true, true),
+         {{1, 0, 2, "ab"}, {1, 3, 6, "abc"}}},
+        {"regular expression anchors at each line",
+         "one\ntwo\r\nthree",
+         Options("^t\\w+", false, false, true),
+         {{2, 4, 7, "two"}, {3, 9, 14, "three"}}},
+        {"$ before CR LF and a lone CR",
+         "one\r\ntwo\rthree",
+         Options("[oe]$", false, false, true),
+         {{1, 2, 3, "e"}, {2, 7, 8, "o"}, {3, 13, 14, "e"}}},
+        {"CR LF, LF and a lone CR all end lines",
+         "a\r\nb\nc\rfind\r\n",
+         Options("find"),
+         {{4, 7, 11, "find"}}},
+        {"a match across a line break is shown on its first line",
+         "end of\nline",
+         Options("of\\nli", false, false, true),
+         {{1, 4, 9, "of"}}},
+        {"Latin-1 bytes, non-ASCII text",
+         "caf\xE9 x CAF\xC9",
+         Options("caf\xC3\xA9"),
+         {{1, 0, 4, "caf\xC3\xA9"}, {1, 7, 11, "CAF\xC3\x89"}}},
+        {"UTF-8 bytes, spans in bytes",
+         "\xE2\x82\xAC caf\xC3\xA9 cafe",
+         Options("caf\xC3\xA9"),
+         {{1, 4, 9, "caf\xC3\xA9"}}},
+        {"UTF-8 line text before an ASCII match", "\xC3\xA9\xC3\xA9 key", Options("KEY"), {{1, 5, 8, "key"}}},
+        {"no match", "nothing here", Options("absent"), {}},
+    };
+    for (const TSearchCase& c : cases) {
+        const TSearchPattern pattern(c.Options);
+        std::optional<TTextEncoding> encoding;
+        EXPECT_EQ(Shown(pattern.FindAll(c.Text, encoding)), c.Expected) << c.Name;
+    }
+}
+
+TEST(ProjectSearchTest, ShowsTheLineAroundTheMatch) {
+    const TSearchPattern pattern(Options("needle"));
+    const std::vector<TSearchMatch> matches =
+        pattern.FindAll("first\r\n  a needle here\r\nlast", TTextEncoding::Utf8);
+    ASSERT_EQ(matches.size(), 1u);
+    EXPECT_EQ(matches[0].LineText, QStringLiteral("  a needle here"));
+    EXPECT_EQ(matches[0].TextStart, 4);
+
+    // Where an editor selects it: characters from the start of the first and the last line.
+    const TSearchPattern across(Options("of\\nli", false, false, true));
+    const std::vector<TSearchMatch> spanning =
+        across.FindAll("x\n\xC3\xA9\xC3\xA9 of\nline", TTextEncoding::Utf8);
+    ASSERT_EQ(spanning.size(), 1u);
+    EXPECT_EQ(spanning[0].Line, 2);
+    EXPECT_EQ(spanning[0].Column, 3);
+    EXPECT_EQ(spanning[0].EndLine, 3);
+    EXPECT_EQ(spanning[0].EndColumn, 2);
+
+    // A minified page's line is cut to a piece around the match.
+    const std::string longLine = std::string(5000, 'x') + "needle" + std::string(5000, 'y');
+    const std::vector<TSearchMatch> inLong = pattern.FindAll(longLine, TTextEncoding::Utf8);
+    ASSERT_EQ(inLong.size(), 1u);
+    EXPECT_LT(inLong[0].LineText.size(), 400);
+    EXPECT_EQ(inLong[0].LineText.mid(inLong[0].TextStart, inLong[0].TextLength), QStringLiteral("needle"));
+}
+
+TEST(ProjectSearchTest, BadPatternsAreRefusedWithAMessage) {
+    EXPECT_THROW(TSearchPattern(Options("")), std::invalid_argument);
+    try {
+        TSearchPattern pattern(Options("a(b", false, false, true));
+        FAIL() << "no error for an unclosed group";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("The regular expression is not valid: "))
+            << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).endsWith("(at character 4).")) << error.what();
+    }
+    // Not a regular expression: the same text is a plain text.
+    EXPECT_NO_THROW(TSearchPattern(Options("a(b")));
+}
+
+TEST(ProjectSearchTest, SearchesFilesAndEditorTextsSkippingBinaries) {
+    TTestDir dir;
+    const std::string page = dir.Write("page.html", "<p>Hello</p>\n");
+    const std::string binary = dir.Write("data.bin", std::string("Hello\0world", 11));
+    const std::string image = dir.Write("logo.png", "Hello as text, still an image");
+    const std::string open = dir.Write("open.html", "Hello on disk\n");
+    const std::string missing = dir.Path("missing.html");
+    const TSearchPattern pattern(Options("hello"));
+    const std::vector<TSearchSource> sources = {
+        {page, {}}, {binary, {}}, {image, {}}, {open, std::string("edited: no greeting")}, {missing, {}}};
+    std::vector<TFileMatches> found;
+    const std::atomic<bool> cancel{false};
+    const TSearchSummary summary =
+        SearchSources(pattern, sources, cancel, [&](std::vector<TFileMatches>&& batch, int) {
+            for (TFileMatches& file : batch)
+                found.push_back(std::move(file));
+        });
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Path, page);
+    EXPECT_EQ(summary.Binaries, 2);
+    EXPECT_EQ(summary.Unreadable, 1);
+    EXPECT_EQ(summary.FilesSearched, 2);
+    EXPECT_EQ(summary.Matches, 1);
+    EXPECT_FALSE(summary.Cancelled);
+}
+
+TEST(ProjectSearchTest, KeepsFileOrderAcrossThreadsAndStopsWhenCancelled) {
+    TTestDir dir;
+    std::vector<TSearchSource> sources;
+    for (int i = 0; i < 600; ++i)
+        sources.push_back(
+            {dir.Write(QString::asprintf("p%03d.html", i).toStdString(), i % 3 ? "match\n" : "none\n"), {}});
+    const TSearchPattern pattern(Options("match"));
+
+    std::vector<std::string> paths;
+    std::atomic<bool> cancel{false};
+    TSearchSummary summary = SearchSources(
+        pattern, sources, cancel,
+        [&](std::vector<TFileMatches>&& batch, int) {
+            for (const TFileMatches& file : batch)
+                paths.push_back(file.Path);
+        },
+        2);
+    EXPECT_EQ(summary.FilesMatched, 400);
+    ASSERT_EQ(paths.size(), 400u);
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end()));
+
+    int batches = 0;
+    summary = SearchSources(
+        pattern, sources, cancel,
+        [&](std::vector<TFileMatches>&&, int done) {
+            ++batches;
+            EXPECT_LT(done, 600);
+            cancel = true;
+        },
+        2);
+    EXPECT_EQ(batches, 1);
+    EXPECT_TRUE(summary.Cancelled);
+}
+
+TEST(ProjectSearchTest, ListsFilesUnderAFolderWithoutHiddenOnes) {
+    TTestDir dir;
+    dir.Write("b.html", "");
+    dir.Write("sub/a.css", "");
+    dir.Write(".git/config", "");
+    dir.Write(".hidden.html", "");
+    EXPECT_EQ(FilesUnder(dir.Path()), (std::vector<std::string>{dir.Path("b.html"), dir.Path("sub/a.css")}));
+}
+
+namespace {
+
+/// A file's matches as a search of it finds them.
+TFileMatches Searched(const TSearchPattern& pattern, const std::string& path) {
+    TFileSearchResult result = SearchSource(pattern, {path, {}});
+    return result.Found;
+}
+
+} // namespace
+
+TEST(ProjectReplaceTest, ReplacesTheChosenMatchesKeepingTheFilesBytes) {
+    TTestDir dir;
+    // Latin-1 with CR LF and a lone CR: only the replaced bytes change.
+    const std::string latin1 = dir.Write("old.html", "caf\xE9 foo\r\nfoo\rFOO end");
+    const TSearchPattern pattern(Options("foo"));
+    TFileMatches chosen = Searched(pattern, latin1);
+    ASSERT_EQ(chosen.Matches.size(), 3u);
+    EXPECT_EQ(chosen.Encoding, TTextEncoding::Latin1);
+    chosen.Matches.erase(chosen.Matches.begin() + 1); // the second left unchecked
+    const TReplaceOutcome outcome = ReplaceInFile(pattern, QString::fromUtf8("b\xC3\xA4r"), chosen);
+    EXPECT_EQ(outcome.Kind, TReplaceOutcome::TKind::Replaced);
+    EXPECT_EQ(outcome.Replacements, 2);
+    EXPECT_EQ(ReadBytes(latin1), "caf\xE9 b\xE4r\r\nfoo\rb\xE4r end");
+    EXPECT_EQ(ReplaceLogLine(latin1, outcome), QString::fromStdString(latin1) + " - 2 replacements");
+}
+
+TEST(ProjectReplaceTest, LeavesFilesAloneThatChangedOrCannotHoldTheReplacement) {
+    TTestDir dir;
+    const TSearchPattern pattern(Options("foo"));
+    const std::string changed = dir.Write("changed.html", "foo\n");
+    const TFileMatches seen = Searched(pattern, changed);
+    dir.Write("changed.html", "foo, edited elsewhere\n");
+    EXPECT_EQ(ReplaceInFile(pattern, "bar", seen).Kind, TReplaceOutcome::TKind::ChangedSinceSearch);
+    EXPECT_EQ(ReadBytes(changed), "foo, edited elsewhere\n");
+
+    const std::string latin1 = dir.Write("latin1.html", "\xE9t\xE9 foo\n");
+    EXPECT_EQ(ReplaceInFile(pattern, QString::fromUtf8("\xE2\x82\xAC"), Searched(pattern, latin1)).Kind,
+              TReplaceOutcome::TKind::Unwritable);
+    EXPECT_EQ(ReadBytes(latin1), "\xE9t\xE9 foo\n");
+    // The same character is written into a UTF-8 file.
+    const std::string utf8 = dir.Write("utf8.html", "\xC3\xA9t\xC3\xA9 foo\n");
+    EXPECT_EQ(ReplaceInFile(pattern, QString::fromUtf8("\xE2\x82\xAC"), Searched(pattern, utf8)).Kind,
+              TReplaceOutcome::TKind::Replaced);
+    EXPECT_EQ(ReadBytes(utf8), "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\n");
+}
+
+TEST(ProjectReplaceTest, RegularExpressionsReplaceWithTheirCaptures) {
+    TTestDir dir;
+    const std::string page = dir.Write("mail.html", "<a>ann@example</a> \xC3\xA9v\xC3\xA9@site\n");
+    const TSearchPattern pattern(Options("(?<user>\\w+)@(\\w+)", false, false, true));
+    const TFileMatches chosen = Searched(pattern, page);
+    ASSERT_EQ(chosen.Matches.size(), 2u);
+    const TReplaceOutcome outcome = ReplaceInFile(pattern, "$2 for \\1 (${user}) $$\\\\", chosen);
+    EXPECT_EQ(outcome.Replacements, 2);
+    EXPECT_EQ(ReadBytes(page),
+              "<a>example for ann (ann) $\\</a> site for \xC3\xA9v\xC3\xA9 (\xC3\xA9v\xC3\xA9) $\\\n");
+}
