@@ -241,7 +241,9 @@ TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
     cursor.setPosition(cursor.selectionStart() + 2);
     QTest::mouseClick(Preview.viewport(), Qt::LeftButton, {}, Preview.cursorRect(cursor).center());
 
-    QTRY_COMPARE(Shown(), "About #PROJNAME#");
+    QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000);
+
+    EXPECT_EQ(Shown(), "About #PROJNAME#");
 }
 
 // The text browser takes far more time and memory than the page: a long page is shown up

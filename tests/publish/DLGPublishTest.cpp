@@ -132,7 +132,7 @@ TEST_F(DLGPublishTest, EveryWayOfClosingWritesTheRootsAndCopiesTheLogOnce) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
         dialog->deProj_DestRoot->setText(QString::fromStdString(Dir.Path("pub")));
         closeIt(*dialog);
-        QTRY_VERIFY(!dialog->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }, 5000));
         EXPECT_EQ(ProjectValue("Publishing", "DestRoot"), Dir.Path("pub") + "/");
         EXPECT_EQ(HostLog.size(), 3);
     }
@@ -232,7 +232,7 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     dialog.btnPublish->click();
     EXPECT_TRUE(disabledInRun);
     EXPECT_EQ(Saves, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kRunTimeoutMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, kRunTimeoutMs));
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
     EXPECT_TRUE(dialog.btnPublish->isEnabled());
     ASSERT_FALSE(HostLog.isEmpty());

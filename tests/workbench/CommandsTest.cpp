@@ -55,7 +55,7 @@ TEST_F(TCommandsTest, TheEditorsOwnCloseButtonClosesItsTab) {
     ASSERT_NE(frame, nullptr);
     const QPointer<TframeHTMLEditor> watch(frame);
     frame->PageControl1->setCurrentWidget(frame->tsTBSimple);
-    QTRY_VERIFY(frame->btnClose->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->btnClose->isVisible(); }, 5000));
     EXPECT_EQ(frame->btnClose->defaultAction(), window.Actions->actFileClose);
 
     // The click's handling returns into the button and the frame holding it, so the frame

@@ -28,7 +28,8 @@ TEST_F(TFindDialogsTest, DialogsFollowTheirTab) {
         return qobject_cast<TSourceDocumentFrame*>(window.pcMDI->Frame(index));
     };
     ASSERT_TRUE(editor(0) && editor(1));
-    QTRY_VERIFY(window.pcMDI->isVisible()); // the tabs show once the window's update timer sees them
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pcMDI->isVisible(); },
+                                5000)); // the tabs show once the window's update timer sees them
 
     window.pcMDI->setCurrentIndex(0);
     window.Actions->actEditReplace->trigger();

@@ -89,7 +89,9 @@ TEST_F(TMainWindowTest, TheCommandLineOpensOnlyItsFirstArgument) {
 TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
     const std::string project = WriteProject("site.Quorvel", "[Options]\nLog=0\n");
     TfrmMain& window = Start({QString::fromStdString(project)});
-    QTRY_COMPARE(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
+    QTest::qWaitFor([&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] :  .:Quorvel:."); },
+                    5000);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
     EXPECT_EQ(window.TaskBarTitle(), "site.Quorvel");
 
     // The caption follows the project's changes as they happen, nothing polls for them.
@@ -98,7 +100,9 @@ TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
 
     window.Actions->actProjSave->trigger();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] - .:Quorvel:."));
-    QTRY_COMPARE(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
+    QTest::qWaitFor([&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] :  .:Quorvel:."); },
+                    5000);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
 
     window.LoadProject(WriteProject("other.Quorvel", ""));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[other.Quorvel] :  .:Quorvel:."));
@@ -108,9 +112,9 @@ TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
 TEST_F(TMainWindowTest, TheDocumentAreaIsShownOnlyWhileATabIsOpen) {
     TfrmMain& window = Start();
     window.Actions->actFileNew->trigger();
-    QTRY_VERIFY(window.pcMDI->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pcMDI->isVisible(); }, 5000));
     window.Actions->actFileClose->trigger(); // the blank page is modified: No discards it
-    QTRY_VERIFY(!window.pcMDI->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.pcMDI->isVisible(); }, 5000));
 }
 
 TEST_F(TMainWindowTest, LogLinesCarryDateAndTimeAndOnlyWhileTheLogIsOn) {

@@ -234,7 +234,7 @@ TEST_F(TProjectCommandsTest, EditAndDoubleClickOpenTheSelectedFile) {
     window.Session().SetModified(false);
     const QModelIndex node = FirstFileOf(*window.tvProject, 0);
     Select(*window.tvProject, node);
-    QTRY_VERIFY(!window.tvProject->visualRect(node).isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.tvProject->visualRect(node).isEmpty(); }, 5000));
     const QRect rect = window.tvProject->visualRect(node);
     QTest::mouseClick(window.tvProject->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(window.tvProject->viewport(), Qt::LeftButton, {}, rect.center());
@@ -253,7 +253,7 @@ TEST_F(TProjectCommandsTest, RemoveDuplicatesAndRemoveMissingMarkTheProjectOnlyW
         WriteProject("site.Quorvel", ListSection("Files", {a, Path("gone.css"), upper})))});
     window.Actions->actProjRemoveDuplicates->trigger();
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({upper, Path("gone.css")}));
-    QTRY_VERIFY(window.windowTitle().contains("Modified"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.windowTitle().contains("Modified"); }, 5000));
 
     window.Session().SetModified(false);
     window.Actions->actProjRemoveDuplicates->trigger();
