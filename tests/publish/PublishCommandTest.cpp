@@ -51,7 +51,7 @@ TEST_F(PublishCommandTest, HelpAndVersion) {
     const TCommandRun help = RunCommand({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_TRUE(help.Out.starts_with("Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] "
-                                     "[--dry-run] [--quiet] PROJECT\n"));
+                                     "[--dry-run] [--changed] [--quiet] PROJECT\n"));
     const TCommandRun version = RunCommand({"--version"});
     EXPECT_EQ(version.Status, 0);
     EXPECT_TRUE(version.Out.starts_with("quorvel-publish ") && isdigit(version.Out[16])) << version.Out;

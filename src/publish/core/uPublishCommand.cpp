@@ -16,7 +16,8 @@ namespace {
 constexpr char kProgram[] = "quorvel-publish";
 
 constexpr char kUsage[] =
-    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet] PROJECT\n"
+    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--changed] [--quiet] "
+    "PROJECT\n"
     "Publishes a Quorvel project: every file of its list is written from the Source Root to the\n"
     "same place under the Destination Root, with the tag placeholders of HTML and script files\n"
     "replaced. The publishing statistics are written into the project file.\n"
@@ -25,6 +26,8 @@ constexpr char kUsage[] =
     "  --dest DIR      the Destination Root (default: the project's)\n"
     "  --config FILE   the settings file with the global tags (default: the user's Quorvel.cfg)\n"
     "  --dry-run       report what each file would become; write nothing\n"
+    "  --changed       make only the files whose source, tag values or output changed since\n"
+    "                  the last run (recorded in .quorvel-manifest in the Destination Root)\n"
     "  --quiet         print only failures and the closing lines\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
@@ -37,6 +40,7 @@ struct TCommandLine {
     std::optional<std::string> Source, Dest, Config;
     std::string Project;
     bool DryRun = false;
+    bool Changed = false;
     bool Quiet = false;
     bool Help = false;
     bool Version = false;
@@ -77,6 +81,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
             return "option " + name + " takes no value";
         if (argument == "--dry-run")
             line.DryRun = true;
+        else if (argument == "--changed")
+            line.Changed = true;
         else if (argument == "--quiet")
             line.Quiet = true;
         else if (argument == "--help" || argument == "-h")
@@ -170,8 +176,8 @@ private:
         if (ends && FPendingRule)
             Print(rule);
         FPendingRule = line == rule;
-        if (ends || line.ends_with(" - Files Processed") || line == PublishCancelledLine ||
-            IsFailureLogLine(line))
+        if (ends || line.ends_with(" - Files Processed") || line.ends_with(" - Files Unchanged") ||
+            line == PublishCancelledLine || IsFailureLogLine(line))
             Print(line);
     }
 
@@ -221,6 +227,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     }
     settings.ConfigFile = line.Config ? AbsolutePath(*line.Config) : DeriveProfile().ConfigFile;
     settings.DryRun = line.DryRun;
+    settings.OnlyChanged = line.Changed;
     settings.CheckPlaceholders = true;
 
     TLogPrinter printer(out, err, line.Quiet, progressBar);

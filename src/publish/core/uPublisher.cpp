@@ -26,6 +26,7 @@ constexpr char kNotCreated[] = " - Not Created in Output due to error";
 constexpr char kNotCopied[] = " - Not copied to Output due to error";
 constexpr char kOutsideDestRoot[] = " - Outside the Destination Root, not written";
 constexpr char kStatisticsNotWritten[] = "Files published; statistics not written to the project file: ";
+constexpr char ManifestNotWrittenLine[] = "Record of this run not written; the next run makes every file: ";
 
 // What one status query tells of a path: whether a file is there, and which file it is.
 struct TFileId {
@@ -158,6 +159,12 @@ TPublishResult TPublisher::Publish() {
     FTags = std::make_unique<TTagContext>(FSettings.ProjectFile, FSettings.ConfigFile);
     FRealDestRoot = RealFolder(FsPath(FSettings.DestRoot));
     FStart = fs::file_time_type::clock::now();
+    FStartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::file_clock::to_sys(FStart).time_since_epoch())
+                   .count();
+    // Kept by every run, so that a later run of only the changed files can use it.
+    FManifest = TPublishManifest::Read(FSettings.DestRoot);
+    FValues.clear();
 
     const int count = static_cast<int>(FFiles.size());
     WriteLog("Publishing begins @ " + DateTimeText());
@@ -173,6 +180,7 @@ TPublishResult TPublisher::Publish() {
             FEvents.Progress(i, count - 1);
         if (FCancelled) {
             result.Cancelled = true;
+            WriteManifest();
             WriteLog(PublishCancelledLine);
             return result;
         }
@@ -182,7 +190,10 @@ TPublishResult TPublisher::Publish() {
     WriteLog(kRule);
     WriteLog("Publishing ends @ " + DateTimeText());
     WriteLog(std::to_string(count) + " - Files Processed");
+    if (FSettings.OnlyChanged)
+        WriteLog(std::to_string(result.Unchanged) + " - Files Unchanged");
     result.FilesProcessed = count;
+    WriteManifest();
     if (!FSettings.DryRun) {
         try {
             WriteStatistics(count);
@@ -219,22 +230,96 @@ void TPublisher::PublishEntry(const std::string& entry, TPublishResult& result) 
         WriteLog(destination + kOutsideDestRoot);
         return;
     }
+    const TFileStamp sourceStamp = StampOf(entry);
+    std::string everyRunToken;
+    if (FSettings.OnlyChanged && IsUnchanged(entry, destination, sourceStamp, everyRunToken)) {
+        ++result.Unchanged;
+        WriteLog(destination + UnchangedLogSuffix);
+        return;
+    }
+    FManifest.Remove(destination); // put back once the output is made
     if (IsTextFileKind(FileKindOf(entry).Kind))
-        PublishTextFile(entry, destination, target.IsFile, result);
+        PublishTextFile(entry, destination, sourceStamp, target.IsFile, result);
     else
-        PublishCopiedFile(entry, destination, target.IsFile, result);
+        PublishCopiedFile(entry, destination, sourceStamp, target.IsFile, result);
 }
 
-void TPublisher::PublishTextFile(const std::string& entry, const std::string& destination, bool exists,
-                                 TPublishResult& result) {
+// Made from the same source and tag values as last time, and the output is still the file
+// that was written then.
+bool TPublisher::IsUnchanged(const std::string& entry, const std::string& destination,
+                             const TFileStamp& source, std::string& everyRunToken) {
+    const TManifestEntry* last = FManifest.Find(destination);
+    if (!last || last->Source != entry || !source.Exists || source.Size != last->SourceSize ||
+        source.ModifiedNs != last->SourceModifiedNs || StampOf(destination) != last->Output)
+        return false;
+    const bool text = IsTextFileKind(FileKindOf(entry).Kind);
+    if (text && FOptions.BrioTag)
+        for (const std::string& placeholder : last->Placeholders)
+            if (TTagContext::ChangesEveryRun(placeholder)) {
+                everyRunToken = placeholder;
+                return false;
+            }
+    if ((text ? Fingerprint(last->Placeholders) : std::string()) != last->Fingerprint)
+        return false;
+    // A change within the clock's step leaves size and time alike: the bytes decide.
+    return last->SourceHash.empty() || ContentHash(ReadFileBytes(entry)) == last->SourceHash;
+}
+
+// The options that shape a text output and the value of every placeholder it used.
+std::string TPublisher::Fingerprint(const std::vector<std::string>& placeholders) {
+    std::string text = FOptions.BrioTag ? "tags\n" : "no tags\n";
+    if (FOptions.BrioTag)
+        for (const std::string& placeholder : placeholders) {
+            auto [cached, added] = FValues.try_emplace(placeholder);
+            if (added) // once a run: each look-up asks the file system whether the files changed
+                cached->second = FTags->PlaceholderValue(placeholder);
+            const std::optional<std::string>& value = cached->second;
+            text += placeholder + (value ? "=" + std::to_string(value->size()) + ":" + *value : "?") + "\n";
+        }
+    return ContentHash(text);
+}
+
+void TPublisher::RecordOutput(const std::string& entry, const std::string& destination,
+                              const TFileStamp& source, const std::string& sourceBytes,
+                              std::vector<std::string> placeholders) {
+    TManifestEntry record;
+    record.Source = entry;
+    record.SourceSize = source.Size;
+    record.SourceModifiedNs = source.ModifiedNs;
+    if (FStartNs - source.ModifiedNs < ClockGranularityNs)
+        record.SourceHash = ContentHash(sourceBytes);
+    record.Output = StampOf(destination);
+    const bool text = IsTextFileKind(FileKindOf(entry).Kind);
+    if (text)
+        record.Fingerprint = Fingerprint(placeholders);
+    record.Placeholders = std::move(placeholders);
+    FManifest.Set(destination, std::move(record));
+}
+
+// A manifest that cannot be written costs the next run its shortcut, nothing more.
+void TPublisher::WriteManifest() {
+    std::error_code error;
+    if (FSettings.DryRun || !fs::is_directory(FsPath(FSettings.DestRoot), error))
+        return; // nothing was written there
+    try {
+        FManifest.Write(FSettings.DestRoot);
+    } catch (const EFileError& error) {
+        WriteLog(std::string(ManifestNotWrittenLine) + error.what());
+    }
+}
+
+void TPublisher::PublishTextFile(const std::string& entry, const std::string& destination,
+                                 const TFileStamp& source, bool exists, TPublishResult& result) {
     const auto notCreated = [&](const std::string& reason) {
         ++result.Failed;
         WriteLog(destination + kNotCreated + " (" + reason + ")");
     };
-    std::vector<std::string> lines = SplitLines(ReadFileBytes(entry));
+    const std::string sourceBytes = ReadFileBytes(entry);
+    std::vector<std::string> lines = SplitLines(sourceBytes);
+    TTagUse use;
     if (FOptions.BrioTag) {
         try {
-            FTags->SubstituteTags(lines);
+            FTags->SubstituteTags(lines, &use);
         } catch (const ETagExpansionError& error) {
             notCreated(error.what());
             return;
@@ -242,17 +327,24 @@ void TPublisher::PublishTextFile(const std::string& entry, const std::string& de
             notCreated("out of memory");
             return;
         }
-        if (FSettings.CheckPlaceholders && FEvents.Warning) {
-            const std::vector<std::string> unknown = FTags->UnknownPlaceholders(lines);
-            if (!unknown.empty())
-                FEvents.Warning(entry + " - Unknown placeholders: " + JoinedList(unknown));
-        }
+        const std::vector<std::string> unknown = FTags->UnknownPlaceholders(lines);
+        if (FSettings.CheckPlaceholders && FEvents.Warning && !unknown.empty())
+            FEvents.Warning(entry + " - Unknown placeholders: " + JoinedList(unknown));
+        // One left unknown today changes the page when it is defined.
+        for (const std::string& placeholder : unknown)
+            use.Placeholders.insert(AsciiUpperCase(placeholder));
     }
+    std::string everyRun;
+    for (const std::string& placeholder : use.Placeholders)
+        if (TTagContext::ChangesEveryRun(placeholder))
+            everyRun += (everyRun.empty() ? "" : ", ") + placeholder;
     if (SkippedByOptions(destination, exists, result))
         return;
+    const std::string remade =
+        FSettings.OnlyChanged && !everyRun.empty() ? " (made every run: " + everyRun + ")" : "";
     if (FSettings.DryRun) {
         ++result.Created;
-        WriteLog(destination + " - Would be created in Output");
+        WriteLog(destination + " - Would be created in Output" + remade);
         return;
     }
     RemoveStaleTempFilesOnce(destination);
@@ -263,12 +355,14 @@ void TPublisher::PublishTextFile(const std::string& entry, const std::string& de
         WriteLog(destination + kNotCreated);
         return;
     }
+    RecordOutput(entry, destination, source, sourceBytes,
+                 std::vector<std::string>(use.Placeholders.begin(), use.Placeholders.end()));
     ++result.Created;
-    WriteLog(destination + " - Created in Output");
+    WriteLog(destination + " - Created in Output" + remade);
 }
 
-void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& destination, bool exists,
-                                   TPublishResult& result) {
+void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& destination,
+                                   const TFileStamp& source, bool exists, TPublishResult& result) {
     if (SkippedByOptions(destination, exists, result))
         return;
     if (FSettings.DryRun) {
@@ -288,6 +382,12 @@ void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& 
         WriteLog(destination + kNotCopied + " (out of memory)");
         return;
     }
+    // Only for a source changed within the clock's step is the copy read, for its hash.
+    const bool recent = FStartNs - source.ModifiedNs < ClockGranularityNs;
+    try {
+        RecordOutput(entry, destination, source, recent ? ReadFileBytes(destination) : std::string(), {});
+    } catch (const EFileError&) {
+    } // unrecorded: made again next time
     ++result.Copied;
     WriteLog(destination + " - Copied to Output");
 }

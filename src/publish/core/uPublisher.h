@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publish/core/uPublishManifest.h"
 #include "publish/core/uTags.h"
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ struct TPublishSettings {
     std::string ConfigFile;         // the settings file with the global tags
     bool DryRun = false;            // report what each entry would become; write nothing
     bool CheckPlaceholders = false; // warn of placeholders left after the three passes
+    bool OnlyChanged = false;       // skip the entries the manifest shows unchanged
 };
 
 /// How a run reports; every member may be left empty. Log, Progress and Warning are called on
@@ -40,12 +43,16 @@ struct TPublishResult {
     int SkippedByOptions = 0;
     int Outside = 0;             // outside the Source Root, or their own destination
     int Missing = 0;             // empty entries and entries naming no file
+    int Unchanged = 0;           // skipped: made from the same inputs, output still as written
     int Failed = 0;              // not created or not copied, outside the Destination Root included
     std::string StatisticsError; // why the statistics were not written; "" when they were
 };
 
 /// The width of the hyphen line around a run's header and before its closing lines.
 inline constexpr size_t PublishRuleWidth = 38;
+
+/// The end of the log line of an entry skipped because nothing it is made from changed.
+inline constexpr char UnchangedLogSuffix[] = " - Unchanged, skipped";
 
 /// The log line that ends a cancelled run.
 inline constexpr char PublishCancelledLine[] = " - Publishing cancelled.";
@@ -93,10 +100,16 @@ private:
 
     void WriteLog(const std::string& line) const;
     void PublishEntry(const std::string& entry, TPublishResult& result);
-    void PublishTextFile(const std::string& entry, const std::string& destination, bool exists,
-                         TPublishResult& result);
-    void PublishCopiedFile(const std::string& entry, const std::string& destination, bool exists,
-                           TPublishResult& result);
+    void PublishTextFile(const std::string& entry, const std::string& destination, const TFileStamp& source,
+                         bool exists, TPublishResult& result);
+    void PublishCopiedFile(const std::string& entry, const std::string& destination, const TFileStamp& source,
+                           bool exists, TPublishResult& result);
+    [[nodiscard]] bool IsUnchanged(const std::string& entry, const std::string& destination,
+                                   const TFileStamp& source, std::string& everyRunToken);
+    [[nodiscard]] std::string Fingerprint(const std::vector<std::string>& placeholders);
+    void RecordOutput(const std::string& entry, const std::string& destination, const TFileStamp& source,
+                      const std::string& sourceBytes, std::vector<std::string> placeholders);
+    void WriteManifest();
     [[nodiscard]] bool SkippedByOptions(const std::string& destination, bool exists, TPublishResult& result);
     [[nodiscard]] std::string DestinationOf(const std::string& entry) const; // "" outside the Source Root
     [[nodiscard]] bool InsideDestRoot(const std::string& destination);
@@ -114,5 +127,8 @@ private:
     std::set<std::string> FCleanedFolders;     // folders whose stale temporary files are gone
     std::map<std::string, bool> FFolderInside; // destination folders: inside the real Destination Root
     std::filesystem::file_time_type FStart;    // temporary files older than this are stale
+    int64_t FStartNs = 0;                      // the run's start on the file system's clock
+    TPublishManifest FManifest;                // the last run's record, updated entry by entry
+    std::map<std::string, std::optional<std::string>> FValues; // placeholder values as this run found them
     std::atomic<bool> FCancelled = false;
 };
