@@ -9,6 +9,7 @@
 #include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -90,6 +91,14 @@ void TfrmDLGPublish::CreateControls() {
         new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Publish"), this);
     btnPublish->setObjectName(QStringLiteral("btnPublish"));
     btnPublish->setAutoDefault(false);
+    btnDryRun = new QPushButton(QStringLiteral("Dry Run"), this);
+    btnDryRun->setObjectName(QStringLiteral("btnDryRun"));
+    btnDryRun->setAutoDefault(false);
+    btnDryRun->setToolTip(QStringLiteral("Show what Publish would do, without writing anything"));
+    cbOnlyChanged = new QCheckBox(QStringLiteral("Only changed files"), this);
+    cbOnlyChanged->setObjectName(QStringLiteral("cbOnlyChanged"));
+    cbOnlyChanged->setToolTip(
+        QStringLiteral("Skip the files whose source, tags and output are as the last run left them"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
@@ -106,8 +115,10 @@ void TfrmDLGPublish::CreateControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label3);
     layout->addLayout(roots);
+    layout->addWidget(cbOnlyChanged);
     auto* publishRow = new QHBoxLayout;
     publishRow->addWidget(btnPublish);
+    publishRow->addWidget(btnDryRun);
     publishRow->addWidget(btnCancel);
     publishRow->addWidget(pbar, 1);
     layout->addLayout(publishRow);
@@ -115,6 +126,7 @@ void TfrmDLGPublish::CreateControls() {
     layout->addWidget(ButtonPanel1);
 
     connect(btnPublish, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnPublishClick));
+    connect(btnDryRun, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnDryRunClick));
     connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnCancelClick));
     // Emitted on the run's thread, received in order on the dialog's.
     connect(this, &TfrmDLGPublish::RunLogLine, this, &TfrmDLGPublish::WriteLogLine, Qt::QueuedConnection);
@@ -132,6 +144,7 @@ void TfrmDLGPublish::ReadRoots() {
     TBigIniFile ini(FHost.ProjectFile);
     deProj_SourceRoot->setText(Q(AddTrailingBackslash(ReadSourceRoot(ini, FHost.ProjectFile))));
     deProj_DestRoot->setText(Q(AddTrailingBackslash(ReadKey(ini, ProjectKeys::DestRoot))));
+    cbOnlyChanged->setChecked(ReadKey(ini, ProjectKeys::OnlyChanged));
 }
 
 void TfrmDLGPublish::WriteRoots() {
@@ -141,6 +154,7 @@ void TfrmDLGPublish::WriteRoots() {
     ini.WriteString(ProjectKeys::SourceRoot.Section, ProjectKeys::SourceRoot.Key,
                     WithSeparator(deProj_SourceRoot));
     WriteKey(ini, ProjectKeys::DestRoot, WithSeparator(deProj_DestRoot));
+    WriteKey(ini, ProjectKeys::OnlyChanged, cbOnlyChanged->isChecked());
     ini.UpdateFile();
 }
 
@@ -163,13 +177,21 @@ void TfrmDLGPublish::ShowProgress(int position, int maximum) {
 
 void TfrmDLGPublish::SetRunning(bool running) {
     FPublishing = running;
-    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
-                             static_cast<QWidget*>(btnDestRoot)})
+    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnDryRun),
+                             static_cast<QWidget*>(btnSourceRoot), static_cast<QWidget*>(btnDestRoot)})
         control->setEnabled(!running);
     btnCancel->setEnabled(running);
 }
 
 void TfrmDLGPublish::btnPublishClick() {
+    StartRun(false);
+}
+
+void TfrmDLGPublish::btnDryRunClick() {
+    StartRun(true);
+}
+
+void TfrmDLGPublish::StartRun(bool dryRun) {
     if (FPublishing)
         return;
     if (FHost.ProjectFile.empty()) {
@@ -184,6 +206,8 @@ void TfrmDLGPublish::btnPublishClick() {
     settings.SourceRoot = deProj_SourceRoot->text().toStdString();
     settings.DestRoot = deProj_DestRoot->text().toStdString();
     settings.ConfigFile = FHost.ConfigFile;
+    settings.DryRun = dryRun;
+    settings.OnlyChanged = cbOnlyChanged->isChecked();
     TPublishEvents events;
     events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
     events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
@@ -41,6 +42,8 @@ public:
 
     /// Starts one run over the project's file list with the roots of the two fields.
     void btnPublishClick();
+    /// The same run as a dry run: its log shows what Publish would do; nothing is written.
+    void btnDryRunClick();
     /// Asks the run under way to end after the file in progress.
     void btnCancelClick();
     /// True while a run is under way.
@@ -53,7 +56,9 @@ public:
     QToolButton* btnSourceRoot; // browse
     QLineEdit* deProj_DestRoot;
     QToolButton* btnDestRoot; // browse
+    QCheckBox* cbOnlyChanged; // stored in the project file with the roots
     QPushButton* btnPublish;
+    QPushButton* btnDryRun;
     QPushButton* btnCancel;
     QProgressBar* pbar;
     QListWidget* lbLog;
@@ -69,6 +74,7 @@ signals:
 
 private:
     void CreateControls();
+    void StartRun(bool dryRun);
     void SetRunning(bool running);
     void RunFinished();
     void ReadRoots();

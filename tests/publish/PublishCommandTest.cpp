@@ -124,6 +124,27 @@ TEST_F(PublishCommandTest, DryRunWritesNothingAtAll) {
     EXPECT_EQ(ReadBytes(Project), before);
 }
 
+TEST_F(PublishCommandTest, ChangedMakesOnlyWhatChangedAndQuietCountsTheUnchanged) {
+    WriteSite();
+    EXPECT_EQ(RunCommand({"--config", Settings, Project}).Status, 0); // a plain run keeps the record
+    Dir.Write("src/b.png", "new png");
+    const TCommandRun run = RunCommand({"--changed", "--config", Settings, Project});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const TLines lines = OutputLines(run.Out);
+    ASSERT_EQ(lines.size(), 13u) << run.Out;
+    EXPECT_EQ(lines[7], Out + "a.html - Unchanged, skipped");
+    EXPECT_EQ(lines[8], Out + "b.png - Copied to Output");
+    EXPECT_EQ(lines[12], "1 - Files Unchanged");
+    EXPECT_EQ(ReadBytes(Out + "b.png"), "new png");
+
+    const TCommandRun quiet = RunCommand({"--changed", "--quiet", "--config", Settings, Project});
+    EXPECT_EQ(quiet.Status, 0) << quiet.Err;
+    const TLines closing = OutputLines(quiet.Out);
+    ASSERT_EQ(closing.size(), 4u) << quiet.Out;
+    EXPECT_EQ(closing[2], "2 - Files Processed");
+    EXPECT_EQ(closing[3], "2 - Files Unchanged");
+}
+
 TEST_F(PublishCommandTest, AnOutputLeavingTheDestinationRootExitsWithOne) {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Dir.Path("elsewhere"))));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Out)));
