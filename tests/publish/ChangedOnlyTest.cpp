@@ -2,10 +2,10 @@
 #include "publish/core/uPublishManifest.h"
 #include "storage/uFileIO.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {

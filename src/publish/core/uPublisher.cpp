@@ -9,8 +9,10 @@
 #include "storage/uSysHelpers.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QString>
 #include <new>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -34,6 +36,7 @@ struct TFileId {
     bool IsFile = false;
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    TFileStamp Stamp; // of a regular file
 };
 
 TFileId FileIdOf(const std::string& path) {
@@ -41,10 +44,15 @@ TFileId FileIdOf(const std::string& path) {
     struct stat info {};
     if (path.empty() || ::stat(FsPath(path).c_str(), &info) != 0)
         return {};
-    return {true, S_ISREG(info.st_mode), uint64_t(info.st_dev), uint64_t(info.st_ino)};
+    constexpr int64_t kNs = 1'000'000'000;
+    TFileStamp stamp;
+    if (S_ISREG(info.st_mode))
+        stamp = {true, int64_t(info.st_size), int64_t(info.st_mtim.tv_sec) * kNs + info.st_mtim.tv_nsec,
+                 int64_t(info.st_ctim.tv_sec) * kNs + info.st_ctim.tv_nsec, uint64_t(info.st_ino)};
+    return {true, S_ISREG(info.st_mode), uint64_t(info.st_dev), uint64_t(info.st_ino), stamp};
 #else
     const QFileInfo info(QtPath(path));
-    return {info.exists(), info.isFile(), 0, 0};
+    return {info.exists(), info.isFile(), 0, 0, StampOf(path)};
 #endif
 }
 
@@ -165,6 +173,12 @@ TPublishResult TPublisher::Publish() {
     // Kept by every run, so that a later run of only the changed files can use it.
     FManifest = TPublishManifest::Read(FSettings.DestRoot);
     FValues.clear();
+    FPipeline.reset();
+    if (const int threads = PrepareThreads(); threads > 0)
+        FPipeline = std::make_unique<TPagePipeline>(FFiles, FSettings.ProjectFile, FSettings.ConfigFile,
+                                                    FOptions.BrioTag, threads);
+    // Ended with the run, however it ends.
+    const auto endPipeline = qScopeGuard([this] { FPipeline.reset(); });
 
     const int count = static_cast<int>(FFiles.size());
     WriteLog("Publishing begins @ " + DateTimeText());
@@ -184,7 +198,7 @@ TPublishResult TPublisher::Publish() {
             WriteLog(PublishCancelledLine);
             return result;
         }
-        PublishEntry(FFiles[static_cast<size_t>(i)], result);
+        PublishEntry(size_t(i), result);
     }
 
     WriteLog(kRule);
@@ -205,7 +219,8 @@ TPublishResult TPublisher::Publish() {
     return result;
 }
 
-void TPublisher::PublishEntry(const std::string& entry, TPublishResult& result) {
+void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
+    const std::string& entry = FFiles[index];
     const TFileId source = FileIdOf(entry);
     if (!source.IsFile) {
         ++result.Missing;
@@ -230,18 +245,31 @@ void TPublisher::PublishEntry(const std::string& entry, TPublishResult& result) 
         WriteLog(destination + kOutsideDestRoot);
         return;
     }
-    const TFileStamp sourceStamp = StampOf(entry);
     std::string everyRunToken;
-    if (FSettings.OnlyChanged && IsUnchanged(entry, destination, sourceStamp, everyRunToken)) {
+    if (FSettings.OnlyChanged && IsUnchanged(entry, destination, source.Stamp, everyRunToken)) {
         ++result.Unchanged;
         WriteLog(destination + UnchangedLogSuffix);
         return;
     }
     FManifest.Remove(destination); // put back once the output is made
     if (IsTextFileKind(FileKindOf(entry).Kind))
-        PublishTextFile(entry, destination, sourceStamp, target.IsFile, result);
+        PublishTextFile(index, entry, destination, target.IsFile, result);
     else
-        PublishCopiedFile(entry, destination, sourceStamp, target.IsFile, result);
+        PublishCopiedFile(entry, destination, source.Stamp, target.IsFile, result);
+}
+
+// Pages are made ahead on the other cores, unless a run of only the changed files reads few
+// of them, or an output may be the source of a later entry (one root inside the other).
+int TPublisher::PrepareThreads() const {
+    if (FSettings.OnlyChanged || FSettings.PrepareThreads == 0)
+        return 0;
+    const fs::path source = FsPath(FSourcePrefix);
+    const fs::path dest = FsPath(CleanPath(FSettings.DestRoot));
+    if (IsWithin(dest, source) || IsWithin(source, dest) || IsWithin(FRealDestRoot, RealFolder(source)))
+        return 0;
+    if (FSettings.PrepareThreads > 0)
+        return FSettings.PrepareThreads;
+    return std::max(0, int(std::thread::hardware_concurrency()) - 1);
 }
 
 // Made from the same source and tag values as last time, and the output is still the file
@@ -308,34 +336,20 @@ void TPublisher::WriteManifest() {
     }
 }
 
-void TPublisher::PublishTextFile(const std::string& entry, const std::string& destination,
-                                 const TFileStamp& source, bool exists, TPublishResult& result) {
-    const auto notCreated = [&](const std::string& reason) {
+void TPublisher::PublishTextFile(size_t index, const std::string& entry, const std::string& destination,
+                                 bool exists, TPublishResult& result) {
+    TPreparedPage page = FPipeline ? FPipeline->Take(index) : PreparePage(*FTags, entry, FOptions.BrioTag);
+    if (page.ReadFailure)
+        std::rethrow_exception(page.ReadFailure);
+    if (!page.TagError.empty()) {
         ++result.Failed;
-        WriteLog(destination + kNotCreated + " (" + reason + ")");
-    };
-    const std::string sourceBytes = ReadFileBytes(entry);
-    std::vector<std::string> lines = SplitLines(sourceBytes);
-    TTagUse use;
-    if (FOptions.BrioTag) {
-        try {
-            FTags->SubstituteTags(lines, &use);
-        } catch (const ETagExpansionError& error) {
-            notCreated(error.what());
-            return;
-        } catch (const std::bad_alloc&) {
-            notCreated("out of memory");
-            return;
-        }
-        const std::vector<std::string> unknown = FTags->UnknownPlaceholders(lines);
-        if (FSettings.CheckPlaceholders && FEvents.Warning && !unknown.empty())
-            FEvents.Warning(entry + " - Unknown placeholders: " + JoinedList(unknown));
-        // One left unknown today changes the page when it is defined.
-        for (const std::string& placeholder : unknown)
-            use.Placeholders.insert(AsciiUpperCase(placeholder));
+        WriteLog(destination + kNotCreated + " (" + page.TagError + ")");
+        return;
     }
+    if (FSettings.CheckPlaceholders && FEvents.Warning && !page.Unknown.empty())
+        FEvents.Warning(entry + " - Unknown placeholders: " + JoinedList(page.Unknown));
     std::string everyRun;
-    for (const std::string& placeholder : use.Placeholders)
+    for (const std::string& placeholder : page.Use.Placeholders)
         if (TTagContext::ChangesEveryRun(placeholder))
             everyRun += (everyRun.empty() ? "" : ", ") + placeholder;
     if (SkippedByOptions(destination, exists, result))
@@ -349,14 +363,14 @@ void TPublisher::PublishTextFile(const std::string& entry, const std::string& de
     }
     RemoveStaleTempFilesOnce(destination);
     try {
-        SaveFileAtomically(destination, JoinLinesCrLf(lines), ESaveMode::Replaceable);
+        SaveFileAtomically(destination, page.Output, ESaveMode::Replaceable);
     } catch (const EFileError&) {
         ++result.Failed;
         WriteLog(destination + kNotCreated);
         return;
     }
-    RecordOutput(entry, destination, source, sourceBytes,
-                 std::vector<std::string>(use.Placeholders.begin(), use.Placeholders.end()));
+    RecordOutput(entry, destination, page.Source, page.SourceBytes,
+                 std::vector<std::string>(page.Use.Placeholders.begin(), page.Use.Placeholders.end()));
     ++result.Created;
     WriteLog(destination + " - Created in Output" + remade);
 }

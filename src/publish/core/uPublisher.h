@@ -1,5 +1,6 @@
 #pragma once
 
+#include "publish/core/uPagePipeline.h"
 #include "publish/core/uPublishManifest.h"
 #include "publish/core/uTags.h"
 
@@ -22,6 +23,7 @@ struct TPublishSettings {
     bool DryRun = false;            // report what each entry would become; write nothing
     bool CheckPlaceholders = false; // warn of placeholders left after the three passes
     bool OnlyChanged = false;       // skip the entries the manifest shows unchanged
+    int PrepareThreads = -1;        // threads that make pages ahead; -1: one per other core
 };
 
 /// How a run reports; every member may be left empty. Log, Progress and Warning are called on
@@ -99,9 +101,10 @@ private:
     };
 
     void WriteLog(const std::string& line) const;
-    void PublishEntry(const std::string& entry, TPublishResult& result);
-    void PublishTextFile(const std::string& entry, const std::string& destination, const TFileStamp& source,
-                         bool exists, TPublishResult& result);
+    void PublishEntry(size_t index, TPublishResult& result);
+    void PublishTextFile(size_t index, const std::string& entry, const std::string& destination, bool exists,
+                         TPublishResult& result);
+    [[nodiscard]] int PrepareThreads() const;
     void PublishCopiedFile(const std::string& entry, const std::string& destination, const TFileStamp& source,
                            bool exists, TPublishResult& result);
     [[nodiscard]] bool IsUnchanged(const std::string& entry, const std::string& destination,
@@ -121,6 +124,7 @@ private:
     TOptions FOptions;
     std::vector<std::string> FFiles;
     std::unique_ptr<TTagContext> FTags;
+    std::unique_ptr<TPagePipeline> FPipeline;  // pages made ahead, taken in list order
     std::string FSourcePrefix;                 // the Source Root, "." and ".." resolved, ending in '/'
     std::filesystem::path FRealDestRoot;       // the Destination Root with its links resolved
     std::set<std::string> FMadeFolders;        // destination folders this run has made
