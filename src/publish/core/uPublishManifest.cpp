@@ -172,3 +172,11 @@ const TManifestEntry* TPublishManifest::Find(const std::string& output) const {
     const auto found = FEntries.find(output);
     return found == FEntries.end() ? nullptr : &found->second;
 }
+
+void TPublishManifest::Set(const std::string& output, TManifestEntry entry) {
+    auto [found, added] = FEntries.try_emplace(output);
+    if (added || found->second != entry) {
+        found->second = std::move(entry);
+        FChanged = true;
+    }
+}

@@ -46,12 +46,15 @@ public:
     void Write(const std::string& destRoot) const;
 
     [[nodiscard]] const TManifestEntry* Find(const std::string& output) const;
-    void Set(const std::string& output, TManifestEntry entry) { FEntries[output] = std::move(entry); }
-    void Remove(const std::string& output) { FEntries.erase(output); }
+    void Set(const std::string& output, TManifestEntry entry);
+    void Remove(const std::string& output) { FChanged = FEntries.erase(output) > 0 || FChanged; }
+    /// True once Set or Remove changed what was read.
+    [[nodiscard]] bool Changed() const { return FChanged; }
     [[nodiscard]] size_t Size() const { return FEntries.size(); }
 
 private:
     std::map<std::string, TManifestEntry> FEntries;
+    bool FChanged = false;
 };
 
 /// A source whose last change is this close to the moment it was read may change again

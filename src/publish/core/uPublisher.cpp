@@ -246,12 +246,12 @@ void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
         return;
     }
     std::string everyRunToken;
-    if (FSettings.OnlyChanged && IsUnchanged(entry, destination, source.Stamp, everyRunToken)) {
+    if (FSettings.OnlyChanged && IsUnchanged(entry, destination, source.Stamp, target.Stamp, everyRunToken)) {
         ++result.Unchanged;
         WriteLog(destination + UnchangedLogSuffix);
         return;
     }
-    FManifest.Remove(destination); // put back once the output is made
+    FManifest.Remove(ManifestKey(destination)); // put back once the output is made
     if (IsTextFileKind(FileKindOf(entry).Kind))
         PublishTextFile(index, entry, destination, target.IsFile, result);
     else
@@ -275,10 +275,10 @@ int TPublisher::PrepareThreads() const {
 // Made from the same source and tag values as last time, and the output is still the file
 // that was written then.
 bool TPublisher::IsUnchanged(const std::string& entry, const std::string& destination,
-                             const TFileStamp& source, std::string& everyRunToken) {
-    const TManifestEntry* last = FManifest.Find(destination);
+                             const TFileStamp& source, const TFileStamp& output, std::string& everyRunToken) {
+    const TManifestEntry* last = FManifest.Find(ManifestKey(destination));
     if (!last || last->Source != entry || !source.Exists || source.Size != last->SourceSize ||
-        source.ModifiedNs != last->SourceModifiedNs || StampOf(destination) != last->Output)
+        source.ModifiedNs != last->SourceModifiedNs || output != last->Output)
         return false;
     const bool text = IsTextFileKind(FileKindOf(entry).Kind);
     if (text && FOptions.BrioTag)
@@ -321,14 +321,19 @@ void TPublisher::RecordOutput(const std::string& entry, const std::string& desti
     if (text)
         record.Fingerprint = Fingerprint(placeholders);
     record.Placeholders = std::move(placeholders);
-    FManifest.Set(destination, std::move(record));
+    FManifest.Set(ManifestKey(destination), std::move(record));
+}
+
+// Outputs are recorded by their path under the Destination Root, which every destination starts with.
+std::string TPublisher::ManifestKey(const std::string& destination) const {
+    return destination.substr(std::min(destination.size(), FSettings.DestRoot.size()));
 }
 
 // A manifest that cannot be written costs the next run its shortcut, nothing more.
 void TPublisher::WriteManifest() {
     std::error_code error;
-    if (FSettings.DryRun || !fs::is_directory(FsPath(FSettings.DestRoot), error))
-        return; // nothing was written there
+    if (FSettings.DryRun || !FManifest.Changed() || !fs::is_directory(FsPath(FSettings.DestRoot), error))
+        return; // nothing was written there, or the record stands
     try {
         FManifest.Write(FSettings.DestRoot);
     } catch (const EFileError& error) {

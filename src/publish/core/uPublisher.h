@@ -108,7 +108,9 @@ private:
     void PublishCopiedFile(const std::string& entry, const std::string& destination, const TFileStamp& source,
                            bool exists, TPublishResult& result);
     [[nodiscard]] bool IsUnchanged(const std::string& entry, const std::string& destination,
-                                   const TFileStamp& source, std::string& everyRunToken);
+                                   const TFileStamp& source, const TFileStamp& output,
+                                   std::string& everyRunToken);
+    [[nodiscard]] std::string ManifestKey(const std::string& destination) const;
     [[nodiscard]] std::string Fingerprint(const std::vector<std::string>& placeholders);
     void RecordOutput(const std::string& entry, const std::string& destination, const TFileStamp& source,
                       const std::string& sourceBytes, std::vector<std::string> placeholders);
