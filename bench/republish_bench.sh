@@ -45,7 +45,7 @@ done
 # The last run must have made exactly the one page again.
 unchanged=$("$program" --changed --dry-run --config "$settings" "$project" | grep -c ' - Would be created' || true)
 [[ $unchanged == 0 ]] || { echo "a dry run after the last run would still make $unchanged files" >&2; exit 1; }
-cmp -s <(sed 's/\r$//' "$work/out/dir07/page00007.html" | tail -3 | head -1) <(printf '<p>change %d</p>\n' $((runs - 1))) ||
+cmp -s <(sed 's/\r$//' "$work/out/dir07/page00007.html" | tail -1) <(printf '<p>change %d</p>\n' $((runs - 1))) ||
     { echo "the changed page was not published" >&2; exit 1; }
 
 pw=$(printf '%s\n' "${publish_wall[@]}" | best)
