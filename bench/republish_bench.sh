@@ -52,7 +52,7 @@ pw=$(printf '%s\n' "${publish_wall[@]}" | best)
 pc=$(printf '%s\n' "${publish_cpu[@]}" | best)
 rw=$(printf '%s\n' "${rsync_wall[@]}" | best)
 rc=$(printf '%s\n' "${rsync_cpu[@]}" | best)
-files_count=$(grep -m1 "^Count=" <(sed -n "/^\[Files\]/,\$p" "$project") | cut -d= -f2)
+files_count=$(grep -m1 "^Count=" <(sed -n "/^\[Files\]/,\$p" "$project") | cut -d= -f2 | tr -d "\r")
 printf 'pages %d, files %d, one page changed per run, best of %d runs\n' "$pages" "$files_count" "$runs"
 printf '%-26s %8s %8s   %s\n' "" "wall ms" "cpu ms" "(wall of each run)"
 printf '%-26s %8d %8d   %s\n' "rsync -a" "$rw" "$rc" "${rsync_wall[*]}"
