@@ -99,6 +99,14 @@ void TfrmDLGPublish::CreateControls() {
         new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Publish"), this);
     btnPublish->setObjectName(QStringLiteral("btnPublish"));
     btnPublish->setAutoDefault(false);
+    btnDryRun = new QPushButton(QStringLiteral("Dry Run"), this);
+    btnDryRun->setObjectName(QStringLiteral("btnDryRun"));
+    btnDryRun->setAutoDefault(false);
+    btnDryRun->setToolTip(QStringLiteral("Show what Publish would do, without writing anything"));
+    cbOnlyChanged = new QCheckBox(QStringLiteral("Only changed files"), this);
+    cbOnlyChanged->setObjectName(QStringLiteral("cbOnlyChanged"));
+    cbOnlyChanged->setToolTip(
+        QStringLiteral("Skip the files whose source, tags and output are as the last run left them"));
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setAutoDefault(false);
@@ -128,8 +136,10 @@ void TfrmDLGPublish::CreateControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label3);
     layout->addLayout(roots);
+    layout->addWidget(cbOnlyChanged);
     auto* publishRow = new QHBoxLayout;
     publishRow->addWidget(btnPublish);
+    publishRow->addWidget(btnDryRun);
     publishRow->addWidget(chkThenUpload);
     publishRow->addWidget(btnUpload);
     publishRow->addWidget(btnCancel);
@@ -141,6 +151,7 @@ void TfrmDLGPublish::CreateControls() {
 
     connect(btnPublish, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnPublishClick));
     connect(btnUpload, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnUploadClick));
+    connect(btnDryRun, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnDryRunClick));
     connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnCancelClick));
     // Emitted on the run's thread, received in order on the dialog's.
     connect(this, &TfrmDLGPublish::RunLogLine, this, &TfrmDLGPublish::WriteLogLine, Qt::QueuedConnection);
@@ -159,6 +170,7 @@ void TfrmDLGPublish::ReadRoots() {
     deProj_SourceRoot->setText(Q(AddTrailingBackslash(ReadSourceRoot(ini, FHost.ProjectFile))));
     deProj_DestRoot->setText(Q(AddTrailingBackslash(ReadKey(ini, ProjectKeys::DestRoot))));
     cbCheckLinks->setChecked(ReadKey(ini, ProjectKeys::CheckLinks));
+    cbOnlyChanged->setChecked(ReadKey(ini, ProjectKeys::OnlyChanged));
 }
 
 void TfrmDLGPublish::WriteRoots() {
@@ -169,6 +181,7 @@ void TfrmDLGPublish::WriteRoots() {
                     WithSeparator(deProj_SourceRoot));
     WriteKey(ini, ProjectKeys::DestRoot, WithSeparator(deProj_DestRoot));
     WriteKey(ini, ProjectKeys::CheckLinks, cbCheckLinks->isChecked());
+    WriteKey(ini, ProjectKeys::OnlyChanged, cbOnlyChanged->isChecked());
     ini.UpdateFile();
 }
 
@@ -191,8 +204,9 @@ void TfrmDLGPublish::ShowProgress(int position, int maximum) {
 
 void TfrmDLGPublish::SetRunning(bool running) {
     FPublishing = running;
-    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnSourceRoot),
-                             static_cast<QWidget*>(btnDestRoot), static_cast<QWidget*>(cbCheckLinks),
+    for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnDryRun),
+                             static_cast<QWidget*>(btnSourceRoot), static_cast<QWidget*>(btnDestRoot),
+                             static_cast<QWidget*>(cbOnlyChanged), static_cast<QWidget*>(cbCheckLinks),
                              static_cast<QWidget*>(btnUpload), static_cast<QWidget*>(chkThenUpload),
                              static_cast<QWidget*>(chkDeleteRemote)})
         control->setEnabled(!running);
@@ -200,6 +214,14 @@ void TfrmDLGPublish::SetRunning(bool running) {
 }
 
 void TfrmDLGPublish::btnPublishClick() {
+    StartPublishing(false);
+}
+
+void TfrmDLGPublish::btnDryRunClick() {
+    StartPublishing(true);
+}
+
+void TfrmDLGPublish::StartPublishing(bool dryRun) {
     if (FPublishing)
         return;
     if (FHost.ProjectFile.empty()) {
@@ -214,6 +236,8 @@ void TfrmDLGPublish::btnPublishClick() {
     settings.SourceRoot = deProj_SourceRoot->text().toStdString();
     settings.DestRoot = deProj_DestRoot->text().toStdString();
     settings.ConfigFile = FHost.ConfigFile;
+    settings.DryRun = dryRun;
+    settings.OnlyChanged = cbOnlyChanged->isChecked();
     settings.CheckLinks = cbCheckLinks->isChecked();
     TPublishEvents events;
     events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
@@ -238,9 +262,9 @@ void TfrmDLGPublish::btnPublishClick() {
     notStarted.dismiss();
 
     FPublishSucceeded = false;
-    StartRun([this] {
+    StartRun([this, dryRun] {
         const TPublishResult result = FPublisher->Publish();
-        FPublishSucceeded = !result.Cancelled && result.Failed == 0;
+        FPublishSucceeded = !dryRun && !result.Cancelled && result.Failed == 0;
     });
 }
 

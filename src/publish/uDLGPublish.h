@@ -47,6 +47,8 @@ public:
     /// Uploads the Destination Root to the project's FTP server (only what changed since the
     /// last upload), on the run's thread; the password is read from the secret store first.
     void btnUploadClick();
+    /// The same run as a dry run: its log shows what Publish would do; nothing is written.
+    void btnDryRunClick();
     /// Asks the run under way to end after the file in progress.
     void btnCancelClick();
     /// True while a run is under way.
@@ -60,7 +62,9 @@ public:
     QLineEdit* deProj_DestRoot;
     QToolButton* btnDestRoot; // browse
     QCheckBox* cbCheckLinks;
+    QCheckBox* cbOnlyChanged; // stored in the project file with the roots
     QPushButton* btnPublish;
+    QPushButton* btnDryRun;
     QPushButton* btnCancel;
     QPushButton* btnUpload;
     QCheckBox* chkThenUpload;   // upload after a publish without failures
@@ -79,6 +83,7 @@ signals:
 
 private:
     void CreateControls();
+    void StartPublishing(bool dryRun);
     void SetRunning(bool running);
     void StartRun(std::function<void()> work);
     [[nodiscard]] std::string UploadPassword(const TFtpAccount& account);

@@ -210,6 +210,37 @@ TEST_F(DLGPublishTest, EntriesOutsideTheSourceRootAreSkippedWithALogLine) {
     EXPECT_FALSE(FileExists(Dir.Path("private/out")));
 }
 
+TEST_F(DLGPublishTest, OnlyChangedIsKeptInTheProjectAndDryRunShowsItsLogWritingNothing) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    auto dialog = NewDialog();
+    EXPECT_FALSE(dialog->cbOnlyChanged->isChecked()); // off unless the project says so
+    PublishAndWait(*dialog);
+    const std::string page = ReadBytes(Out + "index.html");
+    const std::string record = ReadBytes(Out + ".quorvel-manifest");
+    Dir.Write("src/img/logo.png", "changed");
+    dialog->cbOnlyChanged->setChecked(true);
+    dialog->lbLog->clear();
+
+    QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
+    dialog->btnDryRun->click();
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(kRunTimeoutMs));
+
+    const QStringList log = Lines(dialog->lbLog);
+    EXPECT_TRUE(log.contains(QString::fromStdString(Out + "index.html - Unchanged, skipped")))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QString::fromStdString(Out + "img/logo.png - Would be copied to Output")));
+    EXPECT_EQ(log.last(), "1 - Files Unchanged");
+    EXPECT_EQ(ReadBytes(Out + "img/logo.png"), "\x89PNG bytes");
+    EXPECT_EQ(ReadBytes(Out + ".quorvel-manifest"), record);
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
+    EXPECT_EQ(Saves, 1); // a dry run saves nothing either
+    EXPECT_EQ(ReadBytes(Out + "index.html"), page);
+
+    dialog->reject();
+    EXPECT_EQ(ProjectValue("Publishing", "OnlyChanged"), "1");
+    EXPECT_TRUE(NewDialog()->cbOnlyChanged->isChecked());
+}
+
 TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
     TPublishDialogHost host;

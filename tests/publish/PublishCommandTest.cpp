@@ -52,7 +52,7 @@ TEST_F(PublishCommandTest, HelpAndVersion) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_TRUE(help.Out.starts_with(
         "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] "
-        "[--dry-run] [--quiet]\n"
+        "[--dry-run] [--changed] [--quiet]\n"
         "                       [--check-links] [--upload | --upload-only] [--delete-remote] PROJECT\n"));
     const TCommandRun version = RunCommand({"--version"});
     EXPECT_EQ(version.Status, 0);
@@ -124,6 +124,27 @@ TEST_F(PublishCommandTest, DryRunWritesNothingAtAll) {
     EXPECT_NE(run.Out.find(Out + "b.png - Would be copied to Output\n"), std::string::npos) << run.Out;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(Out)));
     EXPECT_EQ(ReadBytes(Project), before);
+}
+
+TEST_F(PublishCommandTest, ChangedMakesOnlyWhatChangedAndQuietCountsTheUnchanged) {
+    WriteSite();
+    EXPECT_EQ(RunCommand({"--config", Settings, Project}).Status, 0); // a plain run keeps the record
+    Dir.Write("src/b.png", "new png");
+    const TCommandRun run = RunCommand({"--changed", "--config", Settings, Project});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    const TLines lines = OutputLines(run.Out);
+    ASSERT_EQ(lines.size(), 13u) << run.Out;
+    EXPECT_EQ(lines[7], Out + "a.html - Unchanged, skipped");
+    EXPECT_EQ(lines[8], Out + "b.png - Copied to Output");
+    EXPECT_EQ(lines[12], "1 - Files Unchanged");
+    EXPECT_EQ(ReadBytes(Out + "b.png"), "new png");
+
+    const TCommandRun quiet = RunCommand({"--changed", "--quiet", "--config", Settings, Project});
+    EXPECT_EQ(quiet.Status, 0) << quiet.Err;
+    const TLines closing = OutputLines(quiet.Out);
+    ASSERT_EQ(closing.size(), 4u) << quiet.Out;
+    EXPECT_EQ(closing[2], "2 - Files Processed");
+    EXPECT_EQ(closing[3], "2 - Files Unchanged");
 }
 
 TEST_F(PublishCommandTest, AnOutputLeavingTheDestinationRootExitsWithOne) {

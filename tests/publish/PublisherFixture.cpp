@@ -18,6 +18,8 @@ TPublishResult PublisherFixture::Publish(bool dryRun) {
 
 TPublishResult PublisherFixture::Publish(const std::string& source, const std::string& dest, bool dryRun) {
     TPublishSettings settings{Project, source, dest, Settings, dryRun, true};
+    settings.OnlyChanged = OnlyChanged;
+    settings.PrepareThreads = PrepareThreads;
     TPublishEvents events;
     events.Log = [this](const std::string& line) { Log.push_back(line); };
     events.Warning = [this](const std::string& line) { Warnings.push_back(line); };

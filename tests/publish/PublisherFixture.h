@@ -20,6 +20,8 @@ protected:
     TLines Log, Warnings;
     std::vector<std::pair<int, int>> Progress;
     int Saves = 0;
+    bool OnlyChanged = false; // the runs of Publish skip unchanged entries
+    int PrepareThreads = -1;  // threads that make pages ahead in the runs of Publish
 
     /// Writes the project file: name "Demo", the extra sections given, and the file list.
     void WriteProject(const TLines& files, const std::string& sections = "") const;

@@ -256,7 +256,7 @@ TEST_F(PublisherMendsTest, AFailedWriteLeavesThePreviousOutputWhole) {
     EXPECT_EQ(ReadBytes(Out + "b.png"), "previous image");
     EXPECT_EQ(
         QDir(QString::fromStdString(Out)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-        (QStringList{"a.html", "b.png", "c.html"})); // no temporary files left behind
+        (QStringList{".quorvel-manifest", "a.html", "b.png", "c.html"})); // no temporary files left behind
 }
 
 // The statistics cannot be written (the project file outgrows the file size limit): one

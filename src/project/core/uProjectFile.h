@@ -63,7 +63,8 @@ inline constexpr TComputedKey SourceRoot{PublishingSection, "SourceRoot"}; // de
 inline constexpr TTextKey DestRoot{PublishingSection, "DestRoot", ""};
 inline constexpr TBoolKey Overwrite{PublishingSection, "Overwrite", true};
 inline constexpr TBoolKey DuplicateDirs{PublishingSection, "DuplicateDirs", true};
-inline constexpr TBoolKey CheckLinks{PublishingSection, "CheckLinks", true}; // the publishing dialog's
+inline constexpr TBoolKey CheckLinks{PublishingSection, "CheckLinks", true};    // the publishing dialog's
+inline constexpr TBoolKey OnlyChanged{PublishingSection, "OnlyChanged", false}; // skip unchanged outputs
 inline constexpr TIntegerKey PublishedCount{PublishingSection, "PublishedCount", 0};
 inline constexpr TTextKey LastPublishedDate{PublishingSection, "LastPublishedDate", ""};
 inline constexpr TTextKey LastPublishedTime{PublishingSection, "LastPublishedTime", ""};

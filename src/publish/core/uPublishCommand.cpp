@@ -18,7 +18,7 @@ namespace {
 constexpr char kProgram[] = "quorvel-publish";
 
 constexpr char kUsage[] =
-    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--quiet]\n"
+    "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--changed] [--quiet]\n"
     "                       [--check-links] [--upload | --upload-only] [--delete-remote] PROJECT\n"
     "Publishes a Quorvel project: every file of its list is written from the Source Root to the\n"
     "same place under the Destination Root, with the tag placeholders of HTML and script files\n"
@@ -28,6 +28,8 @@ constexpr char kUsage[] =
     "  --dest DIR      the Destination Root (default: the project's)\n"
     "  --config FILE   the settings file with the global tags (default: the user's Quorvel.cfg)\n"
     "  --dry-run       report what each file would become; write nothing\n"
+    "  --changed       make only the files whose source, tag values or output changed since\n"
+    "                  the last run (recorded in .quorvel-manifest in the Destination Root)\n"
     "  --quiet         print only failures, broken links and the closing lines\n"
     "  --check-links   after publishing, report each local href or src of the published pages\n"
     "                  that names no file under the Destination Root (not in a dry run)\n"
@@ -57,6 +59,7 @@ struct TCommandLine {
     std::optional<std::string> Source, Dest, Config;
     std::string Project;
     bool DryRun = false;
+    bool Changed = false;
     bool Quiet = false;
     bool CheckLinks = false;
     bool Upload = false;
@@ -101,6 +104,8 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
             return "option " + name + " takes no value";
         if (argument == "--dry-run")
             line.DryRun = true;
+        else if (argument == "--changed")
+            line.Changed = true;
         else if (argument == "--quiet")
             line.Quiet = true;
         else if (argument == "--check-links")
@@ -208,8 +213,9 @@ private:
         if (ends && FPendingRule)
             Print(rule);
         FPendingRule = line == rule;
-        if (ends || line.ends_with(" - Files Processed") || line.ends_with(" - Broken Links") ||
-            line == PublishCancelledLine || IsFailureLogLine(line) || IsLinkCheckLogLine(line))
+        if (ends || line.ends_with(" - Files Processed") || line.ends_with(" - Files Unchanged") ||
+            line.ends_with(" - Broken Links") || line == PublishCancelledLine || IsFailureLogLine(line) ||
+            IsLinkCheckLogLine(line))
             Print(line);
     }
 
@@ -294,6 +300,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     }
     settings.ConfigFile = line.Config ? AbsolutePath(*line.Config) : DeriveProfile().ConfigFile;
     settings.DryRun = line.DryRun;
+    settings.OnlyChanged = line.Changed;
     settings.CheckPlaceholders = true;
     settings.CheckLinks = line.CheckLinks;
 

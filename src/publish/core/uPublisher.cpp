@@ -10,8 +10,10 @@
 #include "storage/uSysHelpers.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QString>
 #include <new>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -27,6 +29,7 @@ constexpr char kNotCreated[] = " - Not Created in Output due to error";
 constexpr char kNotCopied[] = " - Not copied to Output due to error";
 constexpr char kOutsideDestRoot[] = " - Outside the Destination Root, not written";
 constexpr char kStatisticsNotWritten[] = "Files published; statistics not written to the project file: ";
+constexpr char ManifestNotWrittenLine[] = "Record of this run not written; the next run makes every file: ";
 
 // What one status query tells of a path: whether a file is there, and which file it is.
 struct TFileId {
@@ -34,6 +37,7 @@ struct TFileId {
     bool IsFile = false;
     uint64_t Device = 0;
     uint64_t Inode = 0;
+    TFileStamp Stamp; // of a regular file
 };
 
 TFileId FileIdOf(const std::string& path) {
@@ -41,10 +45,15 @@ TFileId FileIdOf(const std::string& path) {
     struct stat info {};
     if (path.empty() || ::stat(FsPath(path).c_str(), &info) != 0)
         return {};
-    return {true, S_ISREG(info.st_mode), uint64_t(info.st_dev), uint64_t(info.st_ino)};
+    constexpr int64_t kNs = 1'000'000'000;
+    TFileStamp stamp;
+    if (S_ISREG(info.st_mode))
+        stamp = {true, int64_t(info.st_size), int64_t(info.st_mtim.tv_sec) * kNs + info.st_mtim.tv_nsec,
+                 int64_t(info.st_ctim.tv_sec) * kNs + info.st_ctim.tv_nsec, uint64_t(info.st_ino)};
+    return {true, S_ISREG(info.st_mode), uint64_t(info.st_dev), uint64_t(info.st_ino), stamp};
 #else
     const QFileInfo info(QtPath(path));
-    return {info.exists(), info.isFile(), 0, 0};
+    return {info.exists(), info.isFile(), 0, 0, StampOf(path)};
 #endif
 }
 
@@ -159,6 +168,18 @@ TPublishResult TPublisher::Publish() {
     FTags = std::make_unique<TTagContext>(FSettings.ProjectFile, FSettings.ConfigFile);
     FRealDestRoot = RealFolder(FsPath(FSettings.DestRoot));
     FStart = fs::file_time_type::clock::now();
+    FStartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::file_clock::to_sys(FStart).time_since_epoch())
+                   .count();
+    // Kept by every run, so that a later run of only the changed files can use it.
+    FManifest = TPublishManifest::Read(FSettings.DestRoot);
+    FValues.clear();
+    FPipeline.reset();
+    if (const int threads = PrepareThreads(); threads > 0)
+        FPipeline = std::make_unique<TPagePipeline>(FFiles, FSettings.ProjectFile, FSettings.ConfigFile,
+                                                    FOptions.BrioTag, threads);
+    // Ended with the run, however it ends.
+    const auto endPipeline = qScopeGuard([this] { FPipeline.reset(); });
 
     const int count = static_cast<int>(FFiles.size());
     WriteLog("Publishing begins @ " + DateTimeText());
@@ -174,10 +195,11 @@ TPublishResult TPublisher::Publish() {
             FEvents.Progress(i, count - 1);
         if (FCancelled) {
             result.Cancelled = true;
+            WriteManifest();
             WriteLog(PublishCancelledLine);
             return result;
         }
-        PublishEntry(FFiles[static_cast<size_t>(i)], result);
+        PublishEntry(size_t(i), result);
     }
     if (FSettings.CheckLinks && !FSettings.DryRun && !CheckLinks(result)) {
         result.Cancelled = true;
@@ -188,9 +210,12 @@ TPublishResult TPublisher::Publish() {
     WriteLog(kRule);
     WriteLog("Publishing ends @ " + DateTimeText());
     WriteLog(std::to_string(count) + " - Files Processed");
+    if (FSettings.OnlyChanged)
+        WriteLog(std::to_string(result.Unchanged) + " - Files Unchanged");
     if (result.LinksChecked)
         WriteLog(std::to_string(result.BrokenLinks) + " - Broken Links");
     result.FilesProcessed = count;
+    WriteManifest();
     if (!FSettings.DryRun) {
         try {
             WriteStatistics(count);
@@ -202,7 +227,8 @@ TPublishResult TPublisher::Publish() {
     return result;
 }
 
-void TPublisher::PublishEntry(const std::string& entry, TPublishResult& result) {
+void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
+    const std::string& entry = FFiles[index];
     const TFileId source = FileIdOf(entry);
     if (!source.IsFile) {
         ++result.Missing;
@@ -227,56 +253,143 @@ void TPublisher::PublishEntry(const std::string& entry, TPublishResult& result) 
         WriteLog(destination + kOutsideDestRoot);
         return;
     }
+    std::string everyRunToken;
+    if (FSettings.OnlyChanged && IsUnchanged(entry, destination, source.Stamp, target.Stamp, everyRunToken)) {
+        ++result.Unchanged;
+        WriteLog(destination + UnchangedLogSuffix);
+        return;
+    }
+    FManifest.Remove(ManifestKey(destination)); // put back once the output is made
     if (IsTextFileKind(FileKindOf(entry).Kind))
-        PublishTextFile(entry, destination, target.IsFile, result);
+        PublishTextFile(index, entry, destination, target.IsFile, result);
     else
-        PublishCopiedFile(entry, destination, target.IsFile, result);
+        PublishCopiedFile(entry, destination, source.Stamp, target.IsFile, result);
 }
 
-void TPublisher::PublishTextFile(const std::string& entry, const std::string& destination, bool exists,
-                                 TPublishResult& result) {
-    const auto notCreated = [&](const std::string& reason) {
-        ++result.Failed;
-        WriteLog(destination + kNotCreated + " (" + reason + ")");
-    };
-    std::vector<std::string> lines = SplitLines(ReadFileBytes(entry));
-    if (FOptions.BrioTag) {
-        try {
-            FTags->SubstituteTags(lines);
-        } catch (const ETagExpansionError& error) {
-            notCreated(error.what());
-            return;
-        } catch (const std::bad_alloc&) {
-            notCreated("out of memory");
-            return;
+// Pages are made ahead on the other cores, unless a run of only the changed files reads few
+// of them, or an output may be the source of a later entry (one root inside the other).
+int TPublisher::PrepareThreads() const {
+    if (FSettings.OnlyChanged || FSettings.PrepareThreads == 0)
+        return 0;
+    const fs::path source = FsPath(FSourcePrefix);
+    const fs::path dest = FsPath(CleanPath(FSettings.DestRoot));
+    if (IsWithin(dest, source) || IsWithin(source, dest) || IsWithin(FRealDestRoot, RealFolder(source)))
+        return 0;
+    if (FSettings.PrepareThreads > 0)
+        return FSettings.PrepareThreads;
+    return std::max(0, int(std::thread::hardware_concurrency()) - 1);
+}
+
+// Made from the same source and tag values as last time, and the output is still the file
+// that was written then.
+bool TPublisher::IsUnchanged(const std::string& entry, const std::string& destination,
+                             const TFileStamp& source, const TFileStamp& output, std::string& everyRunToken) {
+    const TManifestEntry* last = FManifest.Find(ManifestKey(destination));
+    if (!last || last->Source != entry || !source.Exists || source.Size != last->SourceSize ||
+        source.ModifiedNs != last->SourceModifiedNs || output != last->Output)
+        return false;
+    const bool text = IsTextFileKind(FileKindOf(entry).Kind);
+    if (text && FOptions.BrioTag)
+        for (const std::string& placeholder : last->Placeholders)
+            if (TTagContext::ChangesEveryRun(placeholder)) {
+                everyRunToken = placeholder;
+                return false;
+            }
+    if ((text ? Fingerprint(last->Placeholders) : std::string()) != last->Fingerprint)
+        return false;
+    // A change within the clock's step leaves size and time alike: the bytes decide.
+    return last->SourceHash.empty() || ContentHash(ReadFileBytes(entry)) == last->SourceHash;
+}
+
+// The options that shape a text output and the value of every placeholder it used.
+std::string TPublisher::Fingerprint(const std::vector<std::string>& placeholders) {
+    std::string text = FOptions.BrioTag ? "tags\n" : "no tags\n";
+    if (FOptions.BrioTag)
+        for (const std::string& placeholder : placeholders) {
+            auto [cached, added] = FValues.try_emplace(placeholder);
+            if (added) // once a run: each look-up asks the file system whether the files changed
+                cached->second = FTags->PlaceholderValue(placeholder);
+            const std::optional<std::string>& value = cached->second;
+            text += placeholder + (value ? "=" + std::to_string(value->size()) + ":" + *value : "?") + "\n";
         }
-        if (FSettings.CheckPlaceholders && FEvents.Warning) {
-            const std::vector<std::string> unknown = FTags->UnknownPlaceholders(lines);
-            if (!unknown.empty())
-                FEvents.Warning(entry + " - Unknown placeholders: " + JoinedList(unknown));
-        }
+    return ContentHash(text);
+}
+
+void TPublisher::RecordOutput(const std::string& entry, const std::string& destination,
+                              const TFileStamp& source, const std::string& sourceBytes,
+                              std::vector<std::string> placeholders) {
+    TManifestEntry record;
+    record.Source = entry;
+    record.SourceSize = source.Size;
+    record.SourceModifiedNs = source.ModifiedNs;
+    if (FStartNs - source.ModifiedNs < ClockGranularityNs)
+        record.SourceHash = ContentHash(sourceBytes);
+    record.Output = StampOf(destination);
+    const bool text = IsTextFileKind(FileKindOf(entry).Kind);
+    if (text)
+        record.Fingerprint = Fingerprint(placeholders);
+    record.Placeholders = std::move(placeholders);
+    FManifest.Set(ManifestKey(destination), std::move(record));
+}
+
+// Outputs are recorded by their path under the Destination Root, which every destination starts with.
+std::string TPublisher::ManifestKey(const std::string& destination) const {
+    return destination.substr(std::min(destination.size(), FSettings.DestRoot.size()));
+}
+
+// A manifest that cannot be written costs the next run its shortcut, nothing more.
+void TPublisher::WriteManifest() {
+    std::error_code error;
+    if (FSettings.DryRun || !FManifest.Changed() || !fs::is_directory(FsPath(FSettings.DestRoot), error))
+        return; // nothing was written there, or the record stands
+    try {
+        FManifest.Write(FSettings.DestRoot);
+    } catch (const EFileError& error) {
+        WriteLog(std::string(ManifestNotWrittenLine) + error.what());
     }
+}
+
+void TPublisher::PublishTextFile(size_t index, const std::string& entry, const std::string& destination,
+                                 bool exists, TPublishResult& result) {
+    TPreparedPage page = FPipeline ? FPipeline->Take(index) : PreparePage(*FTags, entry, FOptions.BrioTag);
+    if (page.ReadFailure)
+        std::rethrow_exception(page.ReadFailure);
+    if (!page.TagError.empty()) {
+        ++result.Failed;
+        WriteLog(destination + kNotCreated + " (" + page.TagError + ")");
+        return;
+    }
+    if (FSettings.CheckPlaceholders && FEvents.Warning && !page.Unknown.empty())
+        FEvents.Warning(entry + " - Unknown placeholders: " + JoinedList(page.Unknown));
+    std::string everyRun;
+    for (const std::string& placeholder : page.Use.Placeholders)
+        if (TTagContext::ChangesEveryRun(placeholder))
+            everyRun += (everyRun.empty() ? "" : ", ") + placeholder;
     if (SkippedByOptions(destination, exists, result))
         return;
+    const std::string remade =
+        FSettings.OnlyChanged && !everyRun.empty() ? " (made every run: " + everyRun + ")" : "";
     if (FSettings.DryRun) {
         ++result.Created;
-        WriteLog(destination + " - Would be created in Output");
+        WriteLog(destination + " - Would be created in Output" + remade);
         return;
     }
     RemoveStaleTempFilesOnce(destination);
     try {
-        SaveFileAtomically(destination, JoinLinesCrLf(lines), ESaveMode::Replaceable);
+        SaveFileAtomically(destination, page.Output, ESaveMode::Replaceable);
     } catch (const EFileError&) {
         ++result.Failed;
         WriteLog(destination + kNotCreated);
         return;
     }
+    RecordOutput(entry, destination, page.Source, page.SourceBytes,
+                 std::vector<std::string>(page.Use.Placeholders.begin(), page.Use.Placeholders.end()));
     ++result.Created;
-    WriteLog(destination + " - Created in Output");
+    WriteLog(destination + " - Created in Output" + remade);
 }
 
-void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& destination, bool exists,
-                                   TPublishResult& result) {
+void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& destination,
+                                   const TFileStamp& source, bool exists, TPublishResult& result) {
     if (SkippedByOptions(destination, exists, result))
         return;
     if (FSettings.DryRun) {
@@ -296,6 +409,12 @@ void TPublisher::PublishCopiedFile(const std::string& entry, const std::string& 
         WriteLog(destination + kNotCopied + " (out of memory)");
         return;
     }
+    // Only for a source changed within the clock's step is the copy read, for its hash.
+    const bool recent = FStartNs - source.ModifiedNs < ClockGranularityNs;
+    try {
+        RecordOutput(entry, destination, source, recent ? ReadFileBytes(destination) : std::string(), {});
+    } catch (const EFileError&) {
+    } // unrecorded: made again next time
     ++result.Copied;
     WriteLog(destination + " - Copied to Output");
 }

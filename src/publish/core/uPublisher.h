@@ -1,5 +1,7 @@
 #pragma once
 
+#include "publish/core/uPagePipeline.h"
+#include "publish/core/uPublishManifest.h"
 #include "publish/core/uTags.h"
 
 #include <atomic>
@@ -7,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +23,8 @@ struct TPublishSettings {
     bool DryRun = false;            // report what each entry would become; write nothing
     bool CheckPlaceholders = false; // warn of placeholders left after the three passes
     bool CheckLinks = false;        // after a run that writes, check the published pages' links
+    bool OnlyChanged = false;       // skip the entries the manifest shows unchanged
+    int PrepareThreads = -1;        // threads that make pages ahead; -1: one per other core
 };
 
 /// How a run reports; every member may be left empty. Log, Progress and Warning are called on
@@ -41,6 +46,7 @@ struct TPublishResult {
     int SkippedByOptions = 0;
     int Outside = 0;             // outside the Source Root, or their own destination
     int Missing = 0;             // empty entries and entries naming no file
+    int Unchanged = 0;           // skipped: made from the same inputs, output still as written
     int Failed = 0;              // not created or not copied, outside the Destination Root included
     std::string StatisticsError; // why the statistics were not written; "" when they were
     bool LinksChecked = false;
@@ -49,6 +55,9 @@ struct TPublishResult {
 
 /// The width of the hyphen line around a run's header and before its closing lines.
 inline constexpr size_t PublishRuleWidth = 38;
+
+/// The end of the log line of an entry skipped because nothing it is made from changed.
+inline constexpr char UnchangedLogSuffix[] = " - Unchanged, skipped";
 
 /// The log line that ends a cancelled run.
 inline constexpr char PublishCancelledLine[] = " - Publishing cancelled.";
@@ -97,11 +106,20 @@ private:
     };
 
     void WriteLog(const std::string& line) const;
-    void PublishEntry(const std::string& entry, TPublishResult& result);
-    void PublishTextFile(const std::string& entry, const std::string& destination, bool exists,
+    void PublishEntry(size_t index, TPublishResult& result);
+    void PublishTextFile(size_t index, const std::string& entry, const std::string& destination, bool exists,
                          TPublishResult& result);
-    void PublishCopiedFile(const std::string& entry, const std::string& destination, bool exists,
-                           TPublishResult& result);
+    [[nodiscard]] int PrepareThreads() const;
+    void PublishCopiedFile(const std::string& entry, const std::string& destination, const TFileStamp& source,
+                           bool exists, TPublishResult& result);
+    [[nodiscard]] bool IsUnchanged(const std::string& entry, const std::string& destination,
+                                   const TFileStamp& source, const TFileStamp& output,
+                                   std::string& everyRunToken);
+    [[nodiscard]] std::string ManifestKey(const std::string& destination) const;
+    [[nodiscard]] std::string Fingerprint(const std::vector<std::string>& placeholders);
+    void RecordOutput(const std::string& entry, const std::string& destination, const TFileStamp& source,
+                      const std::string& sourceBytes, std::vector<std::string> placeholders);
+    void WriteManifest();
     [[nodiscard]] bool SkippedByOptions(const std::string& destination, bool exists, TPublishResult& result);
     [[nodiscard]] std::string DestinationOf(const std::string& entry) const; // "" outside the Source Root
     [[nodiscard]] bool InsideDestRoot(const std::string& destination);
@@ -114,11 +132,15 @@ private:
     TOptions FOptions;
     std::vector<std::string> FFiles;
     std::unique_ptr<TTagContext> FTags;
+    std::unique_ptr<TPagePipeline> FPipeline;  // pages made ahead, taken in list order
     std::string FSourcePrefix;                 // the Source Root, "." and ".." resolved, ending in '/'
     std::filesystem::path FRealDestRoot;       // the Destination Root with its links resolved
     std::set<std::string> FMadeFolders;        // destination folders this run has made
     std::set<std::string> FCleanedFolders;     // folders whose stale temporary files are gone
     std::map<std::string, bool> FFolderInside; // destination folders: inside the real Destination Root
     std::filesystem::file_time_type FStart;    // temporary files older than this are stale
+    int64_t FStartNs = 0;                      // the run's start on the file system's clock
+    TPublishManifest FManifest;                // the last run's record, updated entry by entry
+    std::map<std::string, std::optional<std::string>> FValues; // placeholder values as this run found them
     std::atomic<bool> FCancelled = false;
 };

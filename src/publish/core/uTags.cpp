@@ -91,12 +91,6 @@ void ReplacePlaceholderWith(std::string& text, std::string_view upperPlaceholder
     }
 }
 
-void ReplacePlaceholder(std::string& text, std::string_view upperPlaceholder, const std::string& value,
-                        size_t maxBytes) {
-    ReplacePlaceholderWith(
-        text, upperPlaceholder, [&value] { return value; }, maxBytes);
-}
-
 // "##" becomes "#", left to right without overlap.
 void ReduceDoubleHashes(std::string& text) {
     size_t pos = text.find("##");
@@ -169,7 +163,7 @@ TTagContext::TTagContext(std::string projectFile, std::string configFile, TTagCl
       FClock(clock ? std::move(clock) : TTagClock(&SystemNow)), FProject(&ParseProjectTags, FClock),
       FGlobal(&ParseGlobalTags, FClock) {}
 
-void TTagContext::ReplaceTags(std::vector<std::string>& Lines, size_t maxTextBytes) {
+void TTagContext::ReplaceTags(std::vector<std::string>& Lines, size_t maxTextBytes, TTagUse* use) {
     if (Lines.empty() || FProjectFile.empty())
         return;
     std::string text = JoinLinesCrLf(Lines);
@@ -180,26 +174,69 @@ void TTagContext::ReplaceTags(std::vector<std::string>& Lines, size_t maxTextByt
         return;
     }
 
+    // A value is asked for only when its placeholder is found, so asking marks it used.
+    const auto used = [use](const std::string& placeholder) {
+        if (use)
+            use->Placeholders.insert(placeholder);
+    };
     const auto project = FProject.Get(FProjectFile);
     for (const TBuiltInToken& token : BuiltInTokens)
         ReplacePlaceholderWith(
-            text, token.Placeholder, [&] { return token.Value(*project, FClock); }, maxTextBytes);
+            text, token.Placeholder,
+            [&] {
+                used(token.Placeholder);
+                return token.Value(*project, FClock);
+            },
+            maxTextBytes);
+    const auto replaceTag = [&](const TTagDefinition& tag) {
+        const std::string placeholder = Placeholder(tag.Name);
+        ReplacePlaceholderWith(
+            text, placeholder,
+            [&] {
+                used(placeholder);
+                return tag.Text;
+            },
+            maxTextBytes);
+    };
     for (const TTagDefinition& tag : project->Tags)
-        ReplacePlaceholder(text, Placeholder(tag.Name), tag.Text, maxTextBytes);
+        replaceTag(tag);
     for (const TTagDefinition& tag : *FGlobal.Get(FConfigFile))
-        ReplacePlaceholder(text, Placeholder(tag.Name), tag.Text, maxTextBytes);
+        replaceTag(tag);
 
     ReduceDoubleHashes(text);
     Lines = SplitLines(text);
 }
 
-void TTagContext::SubstituteTags(std::vector<std::string>& Lines) {
+void TTagContext::SubstituteTags(std::vector<std::string>& Lines, TTagUse* use) {
     size_t textBytes = 0;
     for (const std::string& line : Lines)
         textBytes += line.size() + 2;
     const size_t limit = TagExpansionLimit(textBytes);
     for (int pass = 0; pass < kSubstitutionPasses; ++pass)
-        ReplaceTags(Lines, limit);
+        ReplaceTags(Lines, limit, use);
+}
+
+std::optional<std::string> TTagContext::PlaceholderValue(const std::string& placeholder) {
+    if (FProjectFile.empty())
+        return std::nullopt;
+    const auto project = FProject.Get(FProjectFile);
+    for (const TBuiltInToken& token : BuiltInTokens)
+        if (placeholder == token.Placeholder)
+            return token.Value(*project, FClock);
+    for (const TTagDefinition& tag : project->Tags)
+        if (Placeholder(tag.Name) == placeholder)
+            return tag.Text;
+    for (const TTagDefinition& tag : *FGlobal.Get(FConfigFile))
+        if (Placeholder(tag.Name) == placeholder)
+            return tag.Text;
+    return std::nullopt;
+}
+
+bool TTagContext::ChangesEveryRun(const std::string& placeholder) {
+    static const std::set<std::string> kEveryRun = {"#PROJPUBLISHTIME#", "#PROJLASTPUBLISHEDTIME#",
+                                                    "#PROJLASTPUBLISHEDDATE#", "#PROJLASTPUBLISHEDBY#",
+                                                    "#PROJPUBLISHEDCOUNT#"};
+    return kEveryRun.contains(placeholder);
 }
 
 std::vector<std::string> TTagContext::TagPlaceholders() {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +30,12 @@ public:
 /// enough for a short page that names a long tag.
 [[nodiscard]] size_t TagExpansionLimit(size_t textBytes);
 
+/// What one substitution took from the tags: the upper-cased placeholders whose values it
+/// inserted (a tag's text counts, and so do the placeholders inside that text it replaced).
+struct TTagUse {
+    std::set<std::string> Placeholders;
+};
+
 /// The tags of one project and one settings file: the built-in tokens, the project tags and
 /// the global tags. The files are read through a parse kept while they are unchanged; clock
 /// gives the publish date and time and tells how old a file's last change is. One object
@@ -39,10 +47,18 @@ public:
 
     /// One pass over Lines: built-in tokens, project tags, global tags, then "##" to "#".
     /// Throws ETagExpansionError (Lines unchanged) when the text grows beyond maxTextBytes.
-    void ReplaceTags(std::vector<std::string>& Lines, size_t maxTextBytes = SIZE_MAX);
+    /// With use, the placeholders it replaced are added to it.
+    void ReplaceTags(std::vector<std::string>& Lines, size_t maxTextBytes = SIZE_MAX, TTagUse* use = nullptr);
     /// The three passes that publishing and the preview make, the text bounded by
     /// TagExpansionLimit of its size before the first.
-    void SubstituteTags(std::vector<std::string>& Lines);
+    void SubstituteTags(std::vector<std::string>& Lines, TTagUse* use = nullptr);
+    /// What an upper-cased placeholder stands for now, by the order substitution applies:
+    /// a built-in token, else the first project tag, else the first global tag of that
+    /// name; nothing when it names none.
+    [[nodiscard]] std::optional<std::string> PlaceholderValue(const std::string& placeholder);
+    /// True for the built-in tokens whose text differs on every run: the time of publishing
+    /// and the statistics of the last run.
+    [[nodiscard]] static bool ChangesEveryRun(const std::string& placeholder);
     /// The placeholders offered for insertion, in order, duplicates kept.
     [[nodiscard]] std::vector<std::string> TokenList();
     /// The placeholders left in lines ('#', letters, digits or underscores, '#') that name no

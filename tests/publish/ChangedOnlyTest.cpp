@@ -1,0 +1,230 @@
+#include "PublisherFixture.h"
+#include "publish/core/uPublishManifest.h"
+#include "storage/uFileIO.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBinary("\x89PNG\r\n\x1a\n\0\x01\xff", 11);
+
+// Project tags: OUTER's text names INNER, so a page using OUTER uses INNER too.
+std::string ProjectTags(const std::string& inner) {
+    return "[BrioTags]\nCount=2\n1=OUTER\n2=INNER\n"
+           "[OUTER_Define]\nCount=1\n1=<#INNER#>\n"
+           "[INNER_Define]\nCount=1\n1=" +
+           inner + "\n";
+}
+
+std::string GlobalTags(const std::string& sign, bool withLater = false) {
+    return std::string("[GlobalBrioTags]\nCount=") + (withLater ? "2" : "1") + "\n1=SIGN\n" +
+           (withLater ? "2=LATER\n[LATER_GlobalDefine]\nCount=1\n1=now defined\n" : "") +
+           "[SIGN_GlobalDefine]\nCount=1\n1=" + sign + "\n";
+}
+
+// Gives a file back an earlier modification time, to the nanosecond.
+void SetModifiedNs(const std::string& path, int64_t ns) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+class ChangedOnlyTest : public PublisherFixture {
+protected:
+    ChangedOnlyTest() { OnlyChanged = true; }
+
+    // The outputs the last run made, by name under Out, in log order.
+    [[nodiscard]] TLines Made(size_t fromLine) const {
+        TLines made;
+        for (size_t i = fromLine; i < Log.size(); ++i) {
+            const std::string& line = Log[i];
+            for (const char* end : {" - Created in Output", " - Copied to Output"})
+                if (line.starts_with(Out) && line.find(end) != std::string::npos)
+                    made.push_back(line.substr(Out.size(), line.find(end) - Out.size()));
+        }
+        return made;
+    }
+
+    // Runs once and returns the names of the outputs that run made.
+    TLines PublishAndListMade() {
+        const size_t from = Log.size();
+        EXPECT_EQ(Publish().Failed, 0);
+        return Made(from);
+    }
+
+    void WriteSite(const std::string& name = "Demo", const std::string& inner = "in", bool brioTag = true) {
+        WriteProject(Files, "[Options]\nSaveOnPublish=0\nBrioTag=" + std::string(brioTag ? "1" : "0") + "\n" +
+                                ProjectTags(inner));
+        // The name in the header; the fixture writes "Demo".
+        if (name != "Demo") {
+            std::string text = ReadBytes(Project);
+            text.replace(text.find("Name=Demo"), 9, "Name=" + name);
+            Dir.Write("site.Quorvel", text);
+        }
+    }
+
+    TLines Files{Dir.Write("src/name.html", "<h1>#PROJNAME#</h1>"),
+                 Dir.Write("src/outer.html", "#OUTER#"),
+                 Dir.Write("src/inner.js", "x = '#INNER#';"),
+                 Dir.Write("src/sign.html", "#SIGN#"),
+                 Dir.Write("src/plain.html", "no tags"),
+                 Dir.Write("src/later.html", "#LATER#"),
+                 Dir.Write("src/img/logo.png", kBinary)};
+    const TLines All{"name.html",  "outer.html", "inner.js",    "sign.html",
+                     "plain.html", "later.html", "img/logo.png"};
+};
+
+TEST_F(ChangedOnlyTest, PlainRunsMakeEverythingAndLeaveTheRecordThatAChangedRunSkipsBy) {
+    WriteSite();
+    OnlyChanged = false;
+    EXPECT_EQ(PublishAndListMade(), All);
+    EXPECT_EQ(PublishAndListMade(), All); // without the option nothing is skipped
+    EXPECT_TRUE(FileExists(Out + TPublishManifest::FileName));
+    const std::string page = ReadBytes(Out + "outer.html");
+    EXPECT_EQ(page, "<in\r\n>\r\n\r\n");
+
+    OnlyChanged = true;
+    Log.clear();
+    const TPublishResult result = Publish();
+    TLines expected;
+    for (const std::string& name : All)
+        expected.push_back(Out + name + " - Unchanged, skipped");
+    EXPECT_EQ(BodyStart(All.size()), expected);
+    EXPECT_EQ(Log.back(), "7 - Files Unchanged");
+    EXPECT_EQ(Log[Log.size() - 2], "7 - Files Processed");
+    EXPECT_EQ(result.Unchanged, 7);
+    EXPECT_EQ(result.Created + result.Copied, 0);
+    EXPECT_EQ(ReadBytes(Out + "outer.html"), page);
+}
+
+// Each change makes again exactly the outputs it reaches, and nothing else.
+TEST_F(ChangedOnlyTest, AChangeRemakesExactlyTheEntriesItReaches) {
+    struct TCase {
+        const char* What;
+        std::function<void()> Change;
+        TLines Remade;
+    };
+    const TCase cases[] = {
+        {"source edited", [&] { Dir.Write("src/plain.html", "other text, longer"); }, {"plain.html"}},
+        {"source edited within the clock's step, same size and time",
+         [&] {
+             const TFileStamp before = StampOf(Files[4]);
+             Dir.Write("src/plain.html", "no TAGS");
+             SetModifiedNs(Files[4], before.ModifiedNs);
+         },
+         {"plain.html"}},
+        {"image replaced", [&] { Dir.Write("src/img/logo.png", kBinary + "x"); }, {"img/logo.png"}},
+        {"tag text used directly and through another tag",
+         [&] { WriteSite("Demo", "IN"); },
+         {"outer.html", "inner.js"}},
+        {"global tag", [&] { Dir.Write("Quorvel.cfg", GlobalTags("Bob")); }, {"sign.html"}},
+        {"placeholder that named nothing gets a tag",
+         [&] { Dir.Write("Quorvel.cfg", GlobalTags("Ann", true)); },
+         {"later.html"}},
+        {"header field", [&] { WriteSite("Other"); }, {"name.html"}},
+        {"tag substitution switched off",
+         [&] { WriteSite("Demo", "in", false); },
+         {"name.html", "outer.html", "inner.js", "sign.html", "plain.html", "later.html"}},
+        {"output deleted", [&] { fs::remove(Out + "sign.html"); }, {"sign.html"}},
+        {"output edited", [&] { Dir.Write("out/img/logo.png", "edited"); }, {"img/logo.png"}},
+        {"nothing", [] {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(Out);
+        Dir.Write("Quorvel.cfg", GlobalTags("Ann"));
+        Dir.Write("src/plain.html", "no tags");
+        Dir.Write("src/img/logo.png", kBinary);
+        WriteSite();
+        EXPECT_EQ(PublishAndListMade(), All);
+        c.Change();
+        EXPECT_EQ(PublishAndListMade(), c.Remade);
+        EXPECT_EQ(PublishAndListMade(), TLines{}); // and recorded again
+    }
+    EXPECT_EQ(ReadBytes(Out + "plain.html"), "no tags\r\n");
+}
+
+TEST_F(ChangedOnlyTest, APageWithATokenOfEveryRunIsMadeEveryRunAndTheLogSaysWhy) {
+    Files = {Dir.Write("src/time.html", "at #PROJPUBLISHTIME#"), Dir.Write("src/count.html", "#COUNTED#"),
+             Dir.Write("src/plain.html", "no tags")};
+    WriteProject(Files,
+                 "[BrioTags]\nCount=1\n1=COUNTED\n[COUNTED_Define]\nCount=1\n1=#PROJPUBLISHEDCOUNT#\n");
+    Publish();
+    for (int run = 0; run < 2; ++run) {
+        Log.clear();
+        Publish();
+        EXPECT_EQ(BodyStart(3),
+                  (TLines{Out + "time.html - Created in Output (made every run: #PROJPUBLISHTIME#)",
+                          Out + "count.html - Created in Output (made every run: #PROJPUBLISHEDCOUNT#)",
+                          Out + "plain.html - Unchanged, skipped"}));
+    }
+}
+
+TEST_F(ChangedOnlyTest, AMissingDamagedOrForeignRecordMeansAFullRun) {
+    const std::string manifest = Out + TPublishManifest::FileName;
+    const struct {
+        const char* What;
+        std::function<void()> Spoil;
+    } cases[] = {
+        {"missing", [&] { fs::remove(manifest); }},
+        {"empty", [&] { Dir.Write("out/.quorvel-manifest", ""); }},
+        {"other version",
+         [&] {
+             std::string text = ReadBytes(manifest);
+             text[text.find('\n') - 1] = '9';
+             Dir.Write("out/.quorvel-manifest", text);
+         }},
+        {"cut short in a line",
+         [&] { Dir.Write("out/.quorvel-manifest", ReadBytes(manifest).substr(0, 80)); }},
+        {"bytes of nonsense", [&] { Dir.Write("out/.quorvel-manifest", kBinary + "\t\t%zz\n1\t2\n"); }},
+        {"a folder in its place",
+         [&] {
+             fs::remove(manifest);
+             fs::create_directory(manifest);
+         }},
+    };
+    WriteSite();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(manifest);
+        Publish();
+        c.Spoil();
+        EXPECT_EQ(PublishAndListMade(), All);
+    }
+}
+
+TEST_F(ChangedOnlyTest, ACancelledRunRecordsWhatItMadeAndADryRunWritesNothing) {
+    WriteSite();
+    TPublisher* running = nullptr;
+    TPublishEvents events;
+    events.Log = [&](const std::string& line) {
+        if (line.ends_with("name.html - Created in Output"))
+            running->Cancel();
+    };
+    TPublishSettings settings{Project, Src, Out, Settings};
+    settings.OnlyChanged = true;
+    TPublisher publisher(settings, events);
+    running = &publisher;
+    ASSERT_TRUE(publisher.Run().Cancelled);
+
+    const std::string record = ReadBytes(Out + TPublishManifest::FileName);
+    Dir.Write("src/plain.html", "edited");
+    Log.clear();
+    const TPublishResult dry = Publish(true);
+    EXPECT_EQ(dry.Created + dry.Copied, 6);
+    EXPECT_EQ(BodyStart(2), (TLines{Out + "name.html - Unchanged, skipped",
+                                    Out + "outer.html - Would be created in Output"}));
+    EXPECT_EQ(Log.back(), "1 - Files Unchanged");
+    EXPECT_EQ(ReadBytes(Out + TPublishManifest::FileName), record);
+    EXPECT_FALSE(FileExists(Out + "plain.html"));
+
+    TLines rest(All.begin() + 1, All.end());
+    EXPECT_EQ(PublishAndListMade(), rest);
+}
+
+} // namespace
