@@ -1,4 +1,5 @@
 #include "publish/core/uTags.h"
+#include "publish/core/uTextLines.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
@@ -154,6 +155,52 @@ TEST_F(TagsTest, ChangesToTheFilesAreSeenAtOnce) {
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Test/Bea C.", ""}));
     rewrite("Demo Last", "Cid D.", past.addSecs(1));
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Last/Cid D.", ""}));
+}
+
+// A frozen context keeps the files as its first read found them: a run sees one version.
+TEST_F(TagsTest, FrozenSourcesKeepTheirFirstParse) {
+    Tags.FreezeSources();
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
+    std::string project = kProject;
+    project.replace(project.find("Demo Site"), 9, "Demo Test");
+    Dir.Write("site/site.Quorvel", project);
+    Dir.Write("Quorvel.cfg", "");
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
+    EXPECT_EQ(TTagContext(Project, Settings).PlaceholderValue("#PROJNAME#"), "Demo Test");
+}
+
+// The passes over a text give the bytes and the use that three passes over its lines give,
+// whatever its line ends, however deep its tags, and whether a pass replaces anything.
+TEST_F(TagsTest, PassesOverATextMatchPassesOverItsLines) {
+    const std::string texts[] = {
+        "",
+        "plain\r\ntext\r\n",
+        "no hash, lone line ends\rcr\nlf\r\n\n",
+        "#WHO# and #SIGNED#\r\n",
+        "#who#\nlf only, no end",
+        "## doubled ### and ####PROJNAME####\r\n",
+        "#UNKNOWN# stays, #FOOTER# goes\r\n#PROJDESC#\r\n",
+        "#EMPTY#\r\n\r\n#PROJPUBLISHEDCOUNT#",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        TLines lines = SplitLines(text);
+        TTagUse lineUse;
+        const size_t limit = TagExpansionLimit(JoinLinesCrLf(lines).size());
+        for (int pass = 0; pass < 3; ++pass)
+            Tags.ReplaceTags(lines, limit, &lineUse);
+
+        std::string joined = CrLfText(text);
+        TTagUse textUse;
+        Tags.SubstituteTagsInText(joined, &textUse);
+        EXPECT_EQ(joined, JoinLinesCrLf(lines));
+        EXPECT_EQ(textUse.Placeholders, lineUse.Placeholders);
+        EXPECT_EQ(Tags.UnknownPlaceholdersInText(joined), Tags.UnknownPlaceholders(lines));
+
+        TLines substituted = SplitLines(text);
+        Tags.SubstituteTags(substituted);
+        EXPECT_EQ(substituted, lines);
+    }
 }
 
 TEST_F(TagsTest, TokenListOffersTokensThenProjectThenGlobalTags) {

@@ -28,3 +28,19 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
         text.append(line).append("\r\n");
     return text;
 }
+
+bool IsCrLfText(const std::string& text) {
+    if (text.empty())
+        return true;
+    if (!text.ends_with("\r\n"))
+        return false;
+    for (size_t pos = text.find_first_of("\r\n"); pos != std::string::npos;
+         pos = text.find_first_of("\r\n", pos + 2))
+        if (text[pos] != '\r' || pos + 1 >= text.size() || text[pos + 1] != '\n')
+            return false;
+    return true;
+}
+
+std::string CrLfText(const std::string& text) {
+    return IsCrLfText(text) ? text : JoinLinesCrLf(SplitLines(text));
+}
