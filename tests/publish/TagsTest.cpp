@@ -170,36 +170,37 @@ TEST_F(TagsTest, FrozenSourcesKeepTheirFirstParse) {
 }
 
 // The passes over a text give the bytes and the use that three passes over its lines give,
-// whatever its line ends, however deep its tags, and whether a pass replaces anything.
+// whatever its line ends (lines may hold breaks of their own), however deep its tags, and
+// whether a pass replaces anything.
 TEST_F(TagsTest, PassesOverATextMatchPassesOverItsLines) {
-    const std::string texts[] = {
-        "",
-        "plain\r\ntext\r\n",
-        "no hash, lone line ends\rcr\nlf\r\n\n",
-        "#WHO# and #SIGNED#\r\n",
-        "#who#\nlf only, no end",
-        "## doubled ### and ####PROJNAME####\r\n",
-        "#UNKNOWN# stays, #FOOTER# goes\r\n#PROJDESC#\r\n",
-        "#EMPTY#\r\n\r\n#PROJPUBLISHEDCOUNT#",
+    const TLines inputs[] = {
+        {},
+        {"plain", "text"},
+        {"no hash, line breaks\rcr\nlf", ""},
+        {"#WHO# and #SIGNED#"},
+        {"#who#\nin a line", "lone\rCR #SIGN#"},
+        {"## doubled ### and ####PROJNAME####", "######"},
+        {"#UNKNOWN# stays, #FOOTER# goes", "#PROJDESC#"},
+        {"#EMPTY#", "", "#PROJPUBLISHEDCOUNT#"},
     };
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text);
-        TLines lines = SplitLines(text);
+    for (const TLines& input : inputs) {
+        SCOPED_TRACE(JoinLinesCrLf(input));
+        TLines lines = input;
         TTagUse lineUse;
         const size_t limit = TagExpansionLimit(JoinLinesCrLf(lines).size());
         for (int pass = 0; pass < 3; ++pass)
             Tags.ReplaceTags(lines, limit, &lineUse);
 
-        std::string joined = CrLfText(text);
-        TTagUse textUse;
-        Tags.SubstituteTagsInText(joined, &textUse);
-        EXPECT_EQ(joined, JoinLinesCrLf(lines));
-        EXPECT_EQ(textUse.Placeholders, lineUse.Placeholders);
-        EXPECT_EQ(Tags.UnknownPlaceholdersInText(joined), Tags.UnknownPlaceholders(lines));
-
-        TLines substituted = SplitLines(text);
+        TLines substituted = input;
         Tags.SubstituteTags(substituted);
         EXPECT_EQ(substituted, lines);
+
+        std::string text = CrLfText(JoinLinesCrLf(input));
+        TTagUse textUse;
+        Tags.SubstituteTagsInText(text, &textUse);
+        EXPECT_EQ(text, JoinLinesCrLf(lines));
+        EXPECT_EQ(textUse.Placeholders, lineUse.Placeholders);
+        EXPECT_EQ(Tags.UnknownPlaceholdersInText(text), Tags.UnknownPlaceholders(lines));
     }
 }
 
