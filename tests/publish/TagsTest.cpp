@@ -1,4 +1,5 @@
 #include "publish/core/uTags.h"
+#include "publish/core/uTextLines.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
@@ -154,6 +155,53 @@ TEST_F(TagsTest, ChangesToTheFilesAreSeenAtOnce) {
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Test/Bea C.", ""}));
     rewrite("Demo Last", "Cid D.", past.addSecs(1));
     EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Last/Cid D.", ""}));
+}
+
+// A frozen context keeps the files as its first read found them: a run sees one version.
+TEST_F(TagsTest, FrozenSourcesKeepTheirFirstParse) {
+    Tags.FreezeSources();
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
+    std::string project = kProject;
+    project.replace(project.find("Demo Site"), 9, "Demo Test");
+    Dir.Write("site/site.Quorvel", project);
+    Dir.Write("Quorvel.cfg", "");
+    EXPECT_EQ(Pass({"#PROJNAME#/#SIGN#"}), (TLines{"Demo Site/Ann B.", ""}));
+    EXPECT_EQ(TTagContext(Project, Settings).PlaceholderValue("#PROJNAME#"), "Demo Test");
+}
+
+// The passes over a text give the bytes and the use that three passes over its lines give,
+// whatever its line ends (lines may hold breaks of their own), however deep its tags, and
+// whether a pass replaces anything.
+TEST_F(TagsTest, PassesOverATextMatchPassesOverItsLines) {
+    const TLines inputs[] = {
+        {},
+        {"plain", "text"},
+        {"no hash, line breaks\rcr\nlf", ""},
+        {"#WHO# and #SIGNED#"},
+        {"#who#\nin a line", "lone\rCR #SIGN#"},
+        {"## doubled ### and ####PROJNAME####", "######"},
+        {"#UNKNOWN# stays, #FOOTER# goes", "#PROJDESC#"},
+        {"#EMPTY#", "", "#PROJPUBLISHEDCOUNT#"},
+    };
+    for (const TLines& input : inputs) {
+        SCOPED_TRACE(JoinLinesCrLf(input));
+        TLines lines = input;
+        TTagUse lineUse;
+        const size_t limit = TagExpansionLimit(JoinLinesCrLf(lines).size());
+        for (int pass = 0; pass < 3; ++pass)
+            Tags.ReplaceTags(lines, limit, &lineUse);
+
+        TLines substituted = input;
+        Tags.SubstituteTags(substituted);
+        EXPECT_EQ(substituted, lines);
+
+        std::string text = CrLfText(JoinLinesCrLf(input));
+        TTagUse textUse;
+        Tags.SubstituteTagsInText(text, &textUse);
+        EXPECT_EQ(text, JoinLinesCrLf(lines));
+        EXPECT_EQ(textUse.Placeholders, lineUse.Placeholders);
+        EXPECT_EQ(Tags.UnknownPlaceholdersInText(text), Tags.UnknownPlaceholders(lines));
+    }
 }
 
 TEST_F(TagsTest, TokenListOffersTokensThenProjectThenGlobalTags) {

@@ -16,10 +16,11 @@ TPreparedPage PreparePage(TTagContext& tags, const std::string& entry, bool repl
         page.ReadFailure = std::current_exception();
         return page;
     }
-    std::vector<std::string> lines = SplitLines(page.SourceBytes);
+    // The text as its lines joined with CR LF, which the passes keep it.
+    page.Output = CrLfText(page.SourceBytes);
     if (replaceTags) {
         try {
-            tags.SubstituteTags(lines, &page.Use);
+            tags.SubstituteTagsInText(page.Output, &page.Use);
         } catch (const ETagExpansionError& error) {
             page.TagError = error.what();
             return page;
@@ -27,12 +28,11 @@ TPreparedPage PreparePage(TTagContext& tags, const std::string& entry, bool repl
             page.TagError = "out of memory";
             return page;
         }
-        page.Unknown = tags.UnknownPlaceholders(lines);
+        page.Unknown = tags.UnknownPlaceholdersInText(page.Output);
         // One left unknown today changes the page when it is defined.
         for (const std::string& placeholder : page.Unknown)
             page.Use.Placeholders.insert(AsciiUpperCase(placeholder));
     }
-    page.Output = JoinLinesCrLf(lines);
     return page;
 }
 
@@ -55,6 +55,7 @@ TPagePipeline::~TPagePipeline() {
 
 void TPagePipeline::Work(const std::string& projectFile, const std::string& configFile) {
     TTagContext tags(projectFile, configFile);
+    tags.FreezeSources();
     for (;;) {
         size_t index = 0;
         {

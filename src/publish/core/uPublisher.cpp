@@ -166,6 +166,7 @@ bool TPublisher::WantsProjectSave() const {
 TPublishResult TPublisher::Publish() {
     TPublishResult result;
     FTags = std::make_unique<TTagContext>(FSettings.ProjectFile, FSettings.ConfigFile);
+    FTags->FreezeSources(); // the files as they stand when the run begins
     FRealDestRoot = RealFolder(FsPath(FSettings.DestRoot));
     FStart = fs::file_time_type::clock::now();
     FStartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(

@@ -100,6 +100,8 @@ TGlobalTags ParseGlobalTags(const std::string& configFile) {
 }
 
 template <class TValues> std::shared_ptr<const TValues> TParsedFile<TValues>::Get(const std::string& path) {
+    if (FFrozen && FValues && path == FPath)
+        return FValues;
     const int64_t stampTimeMs = FClock().toMSecsSinceEpoch();
     const TStamp stamp = StampOf<TStamp>(path);
     if (FValues && path == FPath && FTrusted && FStamp == stamp)

@@ -54,6 +54,8 @@ public:
     TParsedFile(TParse parse, TTagClock clock) : FParse(std::move(parse)), FClock(std::move(clock)) {}
 
     std::shared_ptr<const TValues> Get(const std::string& path);
+    /// From now on a parse of the same path is kept without asking the file system again.
+    void Freeze() { FFrozen = true; }
 
     /// What a file's status query tells; equal stamps of a trusted parse skip reading the file.
     struct TStamp {
@@ -71,6 +73,7 @@ private:
     std::string FPath;
     TStamp FStamp;
     bool FTrusted = false;
+    bool FFrozen = false;
     std::string FBytes;
     std::shared_ptr<const TValues> FValues;
 };

@@ -173,9 +173,16 @@ void TTagContext::ReplaceTags(std::vector<std::string>& Lines, size_t maxTextByt
             Lines = SplitLines(text);
         return;
     }
+    ReplaceInText(text, maxTextBytes, use);
+    Lines = SplitLines(text);
+}
 
+bool TTagContext::ReplaceInText(std::string& text, size_t maxTextBytes, TTagUse* use) {
+    const size_t sizeBefore = text.size();
+    bool replaced = false;
     // A value is asked for only when its placeholder is found, so asking marks it used.
-    const auto used = [use](const std::string& placeholder) {
+    const auto used = [use, &replaced](const std::string& placeholder) {
+        replaced = true;
         if (use)
             use->Placeholders.insert(placeholder);
     };
@@ -204,16 +211,35 @@ void TTagContext::ReplaceTags(std::vector<std::string>& Lines, size_t maxTextByt
         replaceTag(tag);
 
     ReduceDoubleHashes(text);
-    Lines = SplitLines(text);
+    return replaced || text.size() != sizeBefore;
 }
 
 void TTagContext::SubstituteTags(std::vector<std::string>& Lines, TTagUse* use) {
-    size_t textBytes = 0;
-    for (const std::string& line : Lines)
-        textBytes += line.size() + 2;
-    const size_t limit = TagExpansionLimit(textBytes);
-    for (int pass = 0; pass < kSubstitutionPasses; ++pass)
-        ReplaceTags(Lines, limit, use);
+    if (Lines.empty() || FProjectFile.empty())
+        return;
+    std::string text = JoinLinesCrLf(Lines);
+    SubstituteTagsInText(text, use);
+    Lines = SplitLines(text);
+}
+
+// The passes as ReplaceTags would make them over the lines, without splitting the text into
+// lines between them where their line breaks are CR LF already.
+void TTagContext::SubstituteTagsInText(std::string& text, TTagUse* use) {
+    if (text.empty() || FProjectFile.empty())
+        return;
+    const size_t limit = TagExpansionLimit(text.size());
+    for (int pass = 0; pass < kSubstitutionPasses; ++pass) {
+        const bool changed = text.find('#') != std::string::npos && ReplaceInText(text, limit, use);
+        if (!IsCrLfText(text))
+            text = JoinLinesCrLf(SplitLines(text));
+        if (!changed)
+            return; // the next pass would find the text as this one did
+    }
+}
+
+void TTagContext::FreezeSources() {
+    FProject.Freeze();
+    FGlobal.Freeze();
 }
 
 std::optional<std::string> TTagContext::PlaceholderValue(const std::string& placeholder) {
@@ -259,28 +285,44 @@ std::vector<std::string> TTagContext::TokenList() {
 }
 
 std::vector<std::string> TTagContext::UnknownPlaceholders(const std::vector<std::string>& lines) {
+    std::vector<std::string> unknown;
+    std::unordered_set<std::string> reported;
+    const std::unordered_set<std::string> known = KnownPlaceholders();
+    for (const std::string& line : lines)
+        AddUnknown(line, known, reported, unknown);
+    return unknown;
+}
+
+std::vector<std::string> TTagContext::UnknownPlaceholdersInText(const std::string& text) {
+    // A placeholder holds no line break, so the whole text reads as its lines do.
+    std::vector<std::string> unknown;
+    std::unordered_set<std::string> reported;
+    AddUnknown(text, KnownPlaceholders(), reported, unknown);
+    return unknown;
+}
+
+std::unordered_set<std::string> TTagContext::KnownPlaceholders() {
     std::unordered_set<std::string> known;
     for (const TBuiltInToken& token : BuiltInTokens)
         known.insert(token.Placeholder);
     for (std::string& placeholder : TagPlaceholders())
         known.insert(std::move(placeholder));
+    return known;
+}
 
-    std::vector<std::string> unknown;
-    std::unordered_set<std::string> reported;
-    for (const std::string& line : lines) {
-        size_t pos = line.find('#');
-        while (pos != std::string::npos) {
-            size_t end = pos + 1;
-            while (end < line.size() && IsNameChar(line[end]))
-                ++end;
-            if (end < line.size() && line[end] == '#' && end > pos + 1) {
-                std::string found = line.substr(pos, end - pos + 1);
-                const std::string upper = AsciiUpperCase(found);
-                if (!known.contains(upper) && reported.insert(upper).second)
-                    unknown.push_back(std::move(found));
-            }
-            pos = line.find('#', end);
+void TTagContext::AddUnknown(const std::string& line, const std::unordered_set<std::string>& known,
+                             std::unordered_set<std::string>& reported, std::vector<std::string>& unknown) {
+    size_t pos = line.find('#');
+    while (pos != std::string::npos) {
+        size_t end = pos + 1;
+        while (end < line.size() && IsNameChar(line[end]))
+            ++end;
+        if (end < line.size() && line[end] == '#' && end > pos + 1) {
+            std::string found = line.substr(pos, end - pos + 1);
+            const std::string upper = AsciiUpperCase(found);
+            if (!known.contains(upper) && reported.insert(upper).second)
+                unknown.push_back(std::move(found));
         }
+        pos = line.find('#', end);
     }
-    return unknown;
 }

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 /// A built-in project token: its placeholder, where the token list offers it, and its value.
@@ -52,6 +53,9 @@ public:
     /// The three passes that publishing and the preview make, the text bounded by
     /// TagExpansionLimit of its size before the first.
     void SubstituteTags(std::vector<std::string>& Lines, TTagUse* use = nullptr);
+    /// SubstituteTags over a text: the lines joined, each followed by CR LF, and so it stays.
+    /// Throws ETagExpansionError as SubstituteTags does, the text then partly replaced.
+    void SubstituteTagsInText(std::string& text, TTagUse* use = nullptr);
     /// What an upper-cased placeholder stands for now, by the order substitution applies:
     /// a built-in token, else the first project tag, else the first global tag of that
     /// name; nothing when it names none.
@@ -64,9 +68,20 @@ public:
     /// The placeholders left in lines ('#', letters, digits or underscores, '#') that name no
     /// built-in token, project tag or global tag; each once, in order of appearance.
     [[nodiscard]] std::vector<std::string> UnknownPlaceholders(const std::vector<std::string>& lines);
+    /// UnknownPlaceholders of the lines of a text.
+    [[nodiscard]] std::vector<std::string> UnknownPlaceholdersInText(const std::string& text);
+    /// From the next read of the project file and the settings file on, keeps their parse for
+    /// the rest of this object's life: a publishing run sees the files as they were when it
+    /// began, without asking the file system about them for every page.
+    void FreezeSources();
 
 private:
     [[nodiscard]] std::vector<std::string> TagPlaceholders();
+    /// One pass over a text; true when it replaced a placeholder or reduced a "##".
+    bool ReplaceInText(std::string& text, size_t maxTextBytes, TTagUse* use);
+    [[nodiscard]] std::unordered_set<std::string> KnownPlaceholders();
+    static void AddUnknown(const std::string& line, const std::unordered_set<std::string>& known,
+                           std::unordered_set<std::string>& reported, std::vector<std::string>& unknown);
 
     std::string FProjectFile;
     std::string FConfigFile;
