@@ -193,6 +193,38 @@ TEST(ProjectSearchTest, KeepsFileOrderAcrossThreadsAndStopsWhenCancelled) {
     EXPECT_TRUE(summary.Cancelled);
 }
 
+TEST(ProjectSearchTest, ReadsEachFileWholeWhateverItsSizeAndTheFileBefore) {
+    // One reader reuses its buffer: large files first, so bytes left over from a larger file
+    // or a lost part of a grown buffer would show in the matches of the files after it.
+    TTestDir dir;
+    const std::vector<std::size_t> sizes = {300000, 65537, 65536, 65535, 8192, 8191, 12};
+    std::vector<TSearchSource> sources;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        std::string bytes = "needle" + std::string(sizes[i] - 12, 'x') + "needle";
+        if (sizes[i] > 8192)
+            bytes[8192] = '\0'; // a NUL after the first block: still text
+        sources.push_back({dir.Write(QString::asprintf("f%zu.txt", i).toStdString(), bytes), {}});
+    }
+    const TSearchPattern pattern(Options("needle"));
+    std::vector<TFileMatches> found;
+    const std::atomic<bool> cancel{false};
+    const TSearchSummary summary = SearchSources(
+        pattern, sources, cancel,
+        [&](std::vector<TFileMatches>&& batch, int) {
+            for (TFileMatches& file : batch)
+                found.push_back(std::move(file));
+        },
+        1);
+    EXPECT_EQ(summary.Binaries, 0);
+    ASSERT_EQ(found.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto size = qsizetype(sizes[i]);
+        SCOPED_TRACE(sizes[i]);
+        EXPECT_EQ(Shown(found[i].Matches),
+                  (std::vector<TShownMatch>{{1, 0, 6, "needle"}, {1, size - 6, size, "needle"}}));
+    }
+}
+
 TEST(ProjectSearchTest, ListsFilesUnderAFolderWithoutHiddenOnes) {
     TTestDir dir;
     dir.Write("b.html", "");

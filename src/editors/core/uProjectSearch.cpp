@@ -113,20 +113,17 @@ qsizetype Utf8Length(char16_t u) {
     return 3;
 }
 
-/// The LF bytes of text, eight bytes at a time.
-std::size_t CountLineFeeds(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
-    std::size_t count = 0;
+/// The length of bytes' ASCII start, eight bytes at a time.
+std::size_t AsciiPrefix(std::string_view bytes) {
     std::size_t i = 0;
-    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const std::uint64_t x = word ^ (ones * '\n');
-        // A byte of x is zero where word holds an LF; its high bit ends up set in zeros.
-        const std::uint64_t zeros = ~(((x & lows) + lows) | x | lows);
-        count += std::size_t(std::popcount(zeros));
+    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
     }
-    return count + std::size_t(std::count(text.begin() + i, text.end(), '\n'));
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
 }
 
 /// The characters (code points) of bytes from..to.
@@ -149,15 +146,23 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
     qsizetype pos = 0;
     qsizetype lineStart = 0;
     int line = 1;
-    // Without a CR every break is an LF, which the library counts and finds fast.
+    // Without a CR every break is an LF, which memchr finds many bytes at a time.
     const bool onlyLF = bytes.find('\r') == std::string_view::npos;
+    // One byte, one character: lengths and columns need no decoding.
+    if (encoding == TTextEncoding::Utf8 && AsciiPrefix(bytes) == bytes.size())
+        encoding = TTextEncoding::Latin1;
+    const auto decodedLength = [&](qsizetype from, qsizetype to) {
+        return encoding == TTextEncoding::Latin1
+                   ? to - from
+                   : DecodeText(bytes.substr(std::size_t(from), std::size_t(to - from)), encoding).size();
+    };
     const auto walkTo = [&](qsizetype target) {
         if (onlyLF) {
-            const std::string_view part = bytes.substr(std::size_t(pos), std::size_t(target - pos));
-            line += int(CountLineFeeds(part));
-            const std::size_t last = part.rfind('\n');
-            if (last != std::string_view::npos)
-                lineStart = pos + qsizetype(last) + 1;
+            while (const void* lf = std::memchr(bytes.data() + pos, '\n', std::size_t(target - pos))) {
+                ++line;
+                lineStart = static_cast<const char*>(lf) - bytes.data() + 1;
+                pos = lineStart;
+            }
             pos = target;
             return;
         }
@@ -175,6 +180,10 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
         const int startLine = line;
         const qsizetype startLineStart = lineStart;
         qsizetype lineEnd = range.Start;
+        if (onlyLF) {
+            const std::size_t lf = bytes.find('\n', std::size_t(range.Start));
+            lineEnd = lf == std::string_view::npos ? size : qsizetype(lf);
+        }
         while (lineEnd < size && !IsBreak(bytes[std::size_t(lineEnd)]))
             ++lineEnd;
         qsizetype shownStart = lineStart;
@@ -194,19 +203,14 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
         TSearchMatch match;
         match.Bytes = range;
         match.Line = line;
-        const QString prefix = shownStart > lineStart ? QStringLiteral("...") : QString();
         match.LineText =
-            prefix +
             DecodeText(bytes.substr(std::size_t(shownStart), std::size_t(shownEnd - shownStart)), encoding);
-        match.TextStart =
-            prefix.size() +
-            DecodeText(bytes.substr(std::size_t(shownStart), std::size_t(range.Start - shownStart)), encoding)
-                .size();
-        const qsizetype visibleEnd = std::min(range.End, shownEnd);
-        match.TextLength =
-            DecodeText(bytes.substr(std::size_t(range.Start), std::size_t(visibleEnd - range.Start)),
-                       encoding)
-                .size();
+        match.TextStart = decodedLength(shownStart, range.Start);
+        if (shownStart > lineStart) {
+            match.LineText.prepend(QStringLiteral("..."));
+            match.TextStart += 3;
+        }
+        match.TextLength = decodedLength(range.Start, std::min(range.End, shownEnd));
         if (i < decodedStarts.size())
             match.DecodedStart = decodedStarts[i];
         match.Column = CodePoints(bytes, startLineStart, range.Start, encoding);
@@ -238,14 +242,8 @@ bool IsAsciiText(const QString& text) {
 
 TTextEncoding EditorEncodingOf(std::string_view bytes) {
     // Most pages are ASCII, which is UTF-8 without decoding anything.
-    std::size_t i = 0;
-    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if (word & 0x8080808080808080ULL)
-            break;
-    }
-    bytes.remove_prefix(i);
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    bytes.remove_prefix(AsciiPrefix(bytes));
+    if (bytes.empty())
         return TTextEncoding::Utf8;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -446,7 +444,54 @@ QString TSearchPattern::Replacement(const QString& replaceText, const QString& d
     return result;
 }
 
-TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSource& source) {
+namespace {
+
+/// One reader thread's buffer: it grows to the largest file read and is kept for the next,
+/// so reading a file costs an open, its reads and a close.
+class TReadBuffer {
+public:
+    enum class TRead { Text, Binary, Unreadable };
+
+    TRead Read(const std::string& path) {
+        FSize = 0;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FsPath(path).c_str(), "rb"),
+                                                             &std::fclose);
+        if (!file)
+            return TRead::Unreadable;
+        // Unbuffered: fread reads straight into the buffer, with no copy through the stream's.
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+        for (;;) {
+            if (FSize == FCapacity)
+                Grow();
+            const std::size_t want = FCapacity - FSize;
+            const std::size_t got = std::fread(FData.get() + FSize, 1, want, file.get());
+            FSize += got;
+            // The first block tells a binary file before the rest is read.
+            if (FSize == got && LooksBinary(Bytes()))
+                return TRead::Binary;
+            if (got < want)
+                return std::ferror(file.get()) ? TRead::Unreadable : TRead::Text;
+        }
+    }
+
+    [[nodiscard]] std::string_view Bytes() const { return {FData.get(), FSize}; }
+
+private:
+    void Grow() {
+        const std::size_t capacity = std::max<std::size_t>(FCapacity * 2, 1 << 16);
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        std::memcpy(data.get(), FData.get(), FSize);
+        FData = std::move(data);
+        FCapacity = capacity;
+    }
+
+    std::unique_ptr<char[]> FData;
+    std::size_t FCapacity = 0;
+    std::size_t FSize = 0;
+};
+
+TFileSearchResult SearchWith(const TSearchPattern& pattern, const TSearchSource& source,
+                             TReadBuffer& buffer) {
     TFileSearchResult result;
     result.Found.Path = source.Path;
     if (source.EditorText) {
@@ -461,29 +506,17 @@ TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSourc
         result.Kind = TFileSearchResult::TKind::Binary;
         return result;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FsPath(source.Path).c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
-        result.Kind = TFileSearchResult::TKind::Unreadable;
-        return result;
-    }
-    // The first block tells a binary file before the rest is read.
-    std::string bytes(kBinaryProbeSize, '\0');
-    bytes.resize(std::fread(bytes.data(), 1, kBinaryProbeSize, file.get()));
-    if (LooksBinary(bytes)) {
+    switch (buffer.Read(source.Path)) {
+    case TReadBuffer::TRead::Binary:
         result.Kind = TFileSearchResult::TKind::Binary;
         return result;
-    }
-    if (bytes.size() == kBinaryProbeSize) {
-        char buffer[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-            bytes.append(buffer, got);
-    }
-    if (std::ferror(file.get())) {
+    case TReadBuffer::TRead::Unreadable:
         result.Kind = TFileSearchResult::TKind::Unreadable;
         return result;
+    case TReadBuffer::TRead::Text:
+        break;
     }
+    const std::string_view bytes = buffer.Bytes();
     std::optional<TTextEncoding> encoding;
     result.Found.Matches = pattern.FindAll(bytes, encoding);
     result.Found.Encoding = encoding.value_or(TTextEncoding::Utf8);
@@ -492,55 +525,80 @@ TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSourc
     return result;
 }
 
+} // namespace
+
+TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSource& source) {
+    TReadBuffer buffer;
+    return SearchWith(pattern, source, buffer);
+}
+
 TSearchSummary SearchSources(const TSearchPattern& pattern, const std::vector<TSearchSource>& sources,
                              const std::atomic<bool>& cancel,
                              const std::function<void(std::vector<TFileMatches>&&, int done)>& onBatch,
                              int threads) {
+    // Each thread takes the next source from a counter and leaves its result in that source's
+    // slot; this thread also hands the finished slots on in order, a batch at a time, so one
+    // slow file holds back the list but not the other readers.
+    const std::size_t count = sources.size();
+    std::vector<TFileSearchResult> results(count);
+    const auto finished = std::make_unique<std::atomic<bool>[]>(count);
+    std::atomic<std::size_t> next{0};
+    const auto searchNext = [&](TReadBuffer& buffer) {
+        const std::size_t i = next++;
+        if (i >= count || cancel)
+            return false;
+        results[i] = SearchWith(pattern, sources[i], buffer);
+        finished[i].store(true, std::memory_order_release);
+        return true;
+    };
+
     TSearchSummary summary;
-    threads = std::max(1, threads);
-    for (std::size_t first = 0; first < sources.size(); first += kBatchSize) {
-        if (cancel) {
-            summary.Cancelled = true;
-            return summary;
-        }
-        const std::size_t count = std::min(kBatchSize, sources.size() - first);
-        std::vector<TFileSearchResult> results(count);
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t i = next++; i < count && !cancel; i = next++)
-                results[i] = SearchSource(pattern, sources[first + i]);
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (int t = 1; t < threads && std::size_t(t) < count; ++t)
-                helpers.emplace_back(work);
-            work();
-        }
-        if (cancel) {
-            summary.Cancelled = true;
-            return summary;
-        }
-        std::vector<TFileMatches> batch;
-        for (TFileSearchResult& result : results) {
-            switch (result.Kind) {
-            case TFileSearchResult::TKind::Binary:
-                ++summary.Binaries;
-                break;
-            case TFileSearchResult::TKind::Unreadable:
-                ++summary.Unreadable;
-                break;
-            case TFileSearchResult::TKind::Searched:
-                ++summary.FilesSearched;
-                if (!result.Found.Matches.empty()) {
-                    ++summary.FilesMatched;
-                    summary.Matches += qint64(result.Found.Matches.size());
-                    batch.push_back(std::move(result.Found));
+    std::size_t handed = 0;
+    std::size_t finishedUpTo = 0; // every slot before it is finished
+    // Hands on finished results in batches; at the end (all finished) a last, smaller one.
+    const auto handOn = [&](bool all) {
+        while (finishedUpTo < count && finished[finishedUpTo].load(std::memory_order_acquire))
+            ++finishedUpTo;
+        while (!cancel && finishedUpTo > handed && (all || finishedUpTo - handed >= kBatchSize)) {
+            const std::size_t end = std::min(finishedUpTo, handed + kBatchSize);
+            std::vector<TFileMatches> batch;
+            for (; handed < end; ++handed) {
+                TFileSearchResult& result = results[handed];
+                switch (result.Kind) {
+                case TFileSearchResult::TKind::Binary:
+                    ++summary.Binaries;
+                    break;
+                case TFileSearchResult::TKind::Unreadable:
+                    ++summary.Unreadable;
+                    break;
+                case TFileSearchResult::TKind::Searched:
+                    ++summary.FilesSearched;
+                    if (!result.Found.Matches.empty()) {
+                        ++summary.FilesMatched;
+                        summary.Matches += qint64(result.Found.Matches.size());
+                        batch.push_back(std::move(result.Found));
+                    }
+                    break;
                 }
-                break;
+                result = {};
             }
+            onBatch(std::move(batch), int(handed));
         }
-        onBatch(std::move(batch), int(first + count));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int t = 1; t < threads && std::size_t(t) < count; ++t)
+            helpers.emplace_back([&] {
+                TReadBuffer buffer;
+                while (searchNext(buffer)) {
+                }
+            });
+        TReadBuffer buffer;
+        while (searchNext(buffer))
+            handOn(false);
     }
+    handOn(true);
+    summary.Cancelled = handed < count;
     return summary;
 }
 
