@@ -4,6 +4,7 @@
 #include "storage/uFileIO.h"
 
 #include <QChar>
+#include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
 #include <bit>
@@ -24,6 +25,8 @@ constexpr qsizetype kLongLine = 400;
 constexpr qsizetype kContextBefore = 80;
 constexpr qsizetype kContextAfter = 240;
 constexpr std::size_t kBatchSize = 128;
+// Any seed but 0 lets Qt hash with the processor's AES instructions where it has them.
+constexpr std::size_t kDigestSeed = 0x5eed;
 
 bool IsAsciiLetter(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -113,12 +116,18 @@ qsizetype Utf8Length(char16_t u) {
     return 3;
 }
 
-/// The length of bytes' ASCII start, eight bytes at a time.
+/// The length of bytes' ASCII start, 32 bytes at a time, then eight.
 std::size_t AsciiPrefix(std::string_view bytes) {
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
     std::size_t i = 0;
+    for (std::uint64_t words[4]; i + sizeof words <= bytes.size(); i += sizeof words) {
+        std::memcpy(words, bytes.data() + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & highs)
+            break;
+    }
     for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
         std::memcpy(&word, bytes.data() + i, sizeof word);
-        if (word & 0x8080808080808080ULL)
+        if (word & highs)
             break;
     }
     while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
@@ -137,6 +146,7 @@ qsizetype CodePoints(std::string_view bytes, qsizetype from, qsizetype to, TText
 }
 
 /// Fills in line numbers and line texts of matches found at ranges, walking the text once.
+/// ASCII bytes may come as Latin-1, which reads the same and needs no decoding to measure.
 std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding encoding,
                                           const std::vector<TByteRange>& ranges,
                                           const std::vector<qsizetype>& decodedStarts) {
@@ -148,9 +158,6 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
     int line = 1;
     // Without a CR every break is an LF, which memchr finds many bytes at a time.
     const bool onlyLF = bytes.find('\r') == std::string_view::npos;
-    // One byte, one character: lengths and columns need no decoding.
-    if (encoding == TTextEncoding::Utf8 && AsciiPrefix(bytes) == bytes.size())
-        encoding = TTextEncoding::Latin1;
     const auto decodedLength = [&](qsizetype from, qsizetype to) {
         return encoding == TTextEncoding::Latin1
                    ? to - from
@@ -263,7 +270,7 @@ bool LooksBinary(std::string_view bytes) {
 QByteArray SearchDigest(std::string_view bytes) {
     // It tells a file changed since the search from the same bytes; no one is forging files,
     // so a fast hash and the size serve, where a cryptographic hash would double a search.
-    const std::uint64_t parts[2] = {std::hash<std::string_view>{}(bytes), bytes.size()};
+    const std::uint64_t parts[2] = {qHashBits(bytes.data(), bytes.size(), kDigestSeed), bytes.size()};
     return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
 }
 
@@ -388,7 +395,8 @@ std::vector<TSearchMatch> TSearchPattern::FindDecoded(std::string_view bytes, TT
         ranges.push_back({start, end});
         starts.push_back(match.capturedStart());
     }
-    return DescribeMatches(bytes, encoding, ranges, starts);
+    return DescribeMatches(bytes, AsciiPrefix(bytes) == bytes.size() ? TTextEncoding::Latin1 : encoding,
+                           ranges, starts);
 }
 
 std::vector<TSearchMatch> TSearchPattern::FindAll(std::string_view bytes,
@@ -401,9 +409,10 @@ std::vector<TSearchMatch> TSearchPattern::FindAll(std::string_view bytes,
     const std::vector<TByteRange> ranges = FindBytes(bytes, encoding);
     if (ranges.empty())
         return {};
+    const bool ascii = AsciiPrefix(bytes) == bytes.size();
     if (!encoding)
-        encoding = EditorEncodingOf(bytes);
-    return DescribeMatches(bytes, *encoding, ranges, {});
+        encoding = ascii ? TTextEncoding::Utf8 : EditorEncodingOf(bytes);
+    return DescribeMatches(bytes, ascii ? TTextEncoding::Latin1 : *encoding, ranges, {});
 }
 
 QString TSearchPattern::Replacement(const QString& replaceText, const QString& decoded,
