@@ -85,6 +85,28 @@ TEST(ProjectSearchTest, FindsWithEachOptionAndReportsLinesAndSpans) {
          {{1, 4, 9, "caf\xC3\xA9"}}},
         {"UTF-8 line text before an ASCII match", "\xC3\xA9\xC3\xA9 key", Options("KEY"), {{1, 5, 8, "key"}}},
         {"no match", "nothing here", Options("absent"), {}},
+        // Long enough for the scan of sixteen places at a time, and matches past its end.
+        {"any case, many places at a time",
+         "fofoo FOO xfoo fofoofoo fOo",
+         Options("foo"),
+         {{1, 2, 5, "foo"},
+          {1, 6, 9, "FOO"},
+          {1, 11, 14, "foo"},
+          {1, 17, 20, "foo"},
+          {1, 20, 23, "foo"},
+          {1, 24, 27, "fOo"}}},
+        {"many places at a time, not overlapping",
+         std::string(20, 'a'),
+         Options("AAAA"),
+         {{1, 0, 4, "aaaa"},
+          {1, 4, 8, "aaaa"},
+          {1, 8, 12, "aaaa"},
+          {1, 12, 16, "aaaa"},
+          {1, 16, 20, "aaaa"}}},
+        {"many places at a time, whole word",
+         "foo food xfoo foo_ FOO. foo",
+         Options("foo", false, true),
+         {{1, 0, 3, "foo"}, {1, 19, 22, "FOO"}, {1, 24, 27, "foo"}}},
     };
     for (const TSearchCase& c : cases) {
         const TSearchPattern pattern(c.Options);

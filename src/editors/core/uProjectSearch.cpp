@@ -16,6 +16,11 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -353,6 +358,43 @@ std::vector<TByteRange> TSearchPattern::FindBytes(std::string_view bytes,
         return ranges;
     }
     qsizetype pos = 0;
+#if defined(__SSE2__)
+    // A text of letters, case ignored: sixteen places at a time, those where its two rarest
+    // letters (by their frequency in English) stand in either case are checked in full; the
+    // rest goes on below.
+    const auto rarity = [&](qsizetype i) {
+        return std::string_view("etaoinsrhldcumfpgwybvkxjqz").find(char(needle[i]));
+    };
+    qsizetype a = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        if (rarity(i) > rarity(a))
+            a = i;
+    qsizetype b = a == 0 ? n - 1 : 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (i != a && rarity(i) > rarity(b))
+            b = i;
+    const auto both = [](unsigned char c) {
+        return std::pair{_mm_set1_epi8(char(c)), _mm_set1_epi8(char(IsAsciiLetter(c) ? c - 32 : c))};
+    };
+    const auto [aLow, aUp] = both(needle[a]);
+    const auto [bLow, bUp] = both(needle[b]);
+    qsizetype from = 0; // no match starts before the end of the one before
+    for (; pos + n - 1 + 16 <= size; pos = std::max(pos + 16, from)) {
+        const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + a));
+        const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + b));
+        auto places = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(atA, aLow), _mm_cmpeq_epi8(atA, aUp)),
+                          _mm_or_si128(_mm_cmpeq_epi8(atB, bLow), _mm_cmpeq_epi8(atB, bUp)))));
+        for (; places; places &= places - 1) {
+            const qsizetype start = pos + std::countr_zero(places);
+            if (start >= from && isMatchAt(start)) {
+                ranges.push_back({start, start + n});
+                from = start + n;
+            }
+        }
+    }
+    pos = std::max(pos, from);
+#endif
     while (pos + n <= size) {
         const unsigned char last = text[pos + n - 1];
         if (fold[last] == lastOfNeedle) {
@@ -489,7 +531,8 @@ private:
     void Grow() {
         const std::size_t capacity = std::max<std::size_t>(FCapacity * 2, 1 << 16);
         auto data = std::make_unique_for_overwrite<char[]>(capacity);
-        std::memcpy(data.get(), FData.get(), FSize);
+        if (FSize > 0)
+            std::memcpy(data.get(), FData.get(), FSize);
         FData = std::move(data);
         FCapacity = capacity;
     }
