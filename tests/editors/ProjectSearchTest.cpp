@@ -85,6 +85,28 @@ TEST(ProjectSearchTest, FindsWithEachOptionAndReportsLinesAndSpans) {
          {{1, 4, 9, "caf\xC3\xA9"}}},
         {"UTF-8 line text before an ASCII match", "\xC3\xA9\xC3\xA9 key", Options("KEY"), {{1, 5, 8, "key"}}},
         {"no match", "nothing here", Options("absent"), {}},
+        // Long enough for the scan of sixteen places at a time, and matches past its end.
+        {"any case, many places at a time",
+         "fofoo FOO xfoo fofoofoo fOo",
+         Options("foo"),
+         {{1, 2, 5, "foo"},
+          {1, 6, 9, "FOO"},
+          {1, 11, 14, "foo"},
+          {1, 17, 20, "foo"},
+          {1, 20, 23, "foo"},
+          {1, 24, 27, "fOo"}}},
+        {"many places at a time, not overlapping",
+         std::string(20, 'a'),
+         Options("AAAA"),
+         {{1, 0, 4, "aaaa"},
+          {1, 4, 8, "aaaa"},
+          {1, 8, 12, "aaaa"},
+          {1, 12, 16, "aaaa"},
+          {1, 16, 20, "aaaa"}}},
+        {"many places at a time, whole word",
+         "foo food xfoo foo_ FOO. foo",
+         Options("foo", false, true),
+         {{1, 0, 3, "foo"}, {1, 19, 22, "FOO"}, {1, 24, 27, "foo"}}},
     };
     for (const TSearchCase& c : cases) {
         const TSearchPattern pattern(c.Options);
@@ -191,6 +213,38 @@ TEST(ProjectSearchTest, KeepsFileOrderAcrossThreadsAndStopsWhenCancelled) {
         2);
     EXPECT_EQ(batches, 1);
     EXPECT_TRUE(summary.Cancelled);
+}
+
+TEST(ProjectSearchTest, ReadsEachFileWholeWhateverItsSizeAndTheFileBefore) {
+    // One reader reuses its buffer: large files first, so bytes left over from a larger file
+    // or a lost part of a grown buffer would show in the matches of the files after it.
+    TTestDir dir;
+    const std::vector<std::size_t> sizes = {300000, 65537, 65536, 65535, 8192, 8191, 12};
+    std::vector<TSearchSource> sources;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        std::string bytes = "needle" + std::string(sizes[i] - 12, 'x') + "needle";
+        if (sizes[i] > 8192)
+            bytes[8192] = '\0'; // a NUL after the first block: still text
+        sources.push_back({dir.Write(QString::asprintf("f%zu.txt", i).toStdString(), bytes), {}});
+    }
+    const TSearchPattern pattern(Options("needle"));
+    std::vector<TFileMatches> found;
+    const std::atomic<bool> cancel{false};
+    const TSearchSummary summary = SearchSources(
+        pattern, sources, cancel,
+        [&](std::vector<TFileMatches>&& batch, int) {
+            for (TFileMatches& file : batch)
+                found.push_back(std::move(file));
+        },
+        1);
+    EXPECT_EQ(summary.Binaries, 0);
+    ASSERT_EQ(found.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto size = qsizetype(sizes[i]);
+        SCOPED_TRACE(sizes[i]);
+        EXPECT_EQ(Shown(found[i].Matches),
+                  (std::vector<TShownMatch>{{1, 0, 6, "needle"}, {1, size - 6, size, "needle"}}));
+    }
 }
 
 TEST(ProjectSearchTest, ListsFilesUnderAFolderWithoutHiddenOnes) {

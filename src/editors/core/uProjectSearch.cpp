@@ -4,6 +4,7 @@
 #include "storage/uFileIO.h"
 
 #include <QChar>
+#include <QHash>
 #include <QStringDecoder>
 #include <algorithm>
 #include <bit>
@@ -15,6 +16,11 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -24,6 +30,8 @@ constexpr qsizetype kLongLine = 400;
 constexpr qsizetype kContextBefore = 80;
 constexpr qsizetype kContextAfter = 240;
 constexpr std::size_t kBatchSize = 128;
+// Any seed but 0 lets Qt hash with the processor's AES instructions where it has them.
+constexpr std::size_t kDigestSeed = 0x5eed;
 
 bool IsAsciiLetter(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -113,20 +121,23 @@ qsizetype Utf8Length(char16_t u) {
     return 3;
 }
 
-/// The LF bytes of text, eight bytes at a time.
-std::size_t CountLineFeeds(std::string_view text) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL;
-    constexpr std::uint64_t lows = 0x7F7F7F7F7F7F7F7FULL;
-    std::size_t count = 0;
+/// The length of bytes' ASCII start, 32 bytes at a time, then eight.
+std::size_t AsciiPrefix(std::string_view bytes) {
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
     std::size_t i = 0;
-    for (std::uint64_t word = 0; i + sizeof word <= text.size(); i += sizeof word) {
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const std::uint64_t x = word ^ (ones * '\n');
-        // A byte of x is zero where word holds an LF; its high bit ends up set in zeros.
-        const std::uint64_t zeros = ~(((x & lows) + lows) | x | lows);
-        count += std::size_t(std::popcount(zeros));
+    for (std::uint64_t words[4]; i + sizeof words <= bytes.size(); i += sizeof words) {
+        std::memcpy(words, bytes.data() + i, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) & highs)
+            break;
     }
-    return count + std::size_t(std::count(text.begin() + i, text.end(), '\n'));
+    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        if (word & highs)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
 }
 
 /// The characters (code points) of bytes from..to.
@@ -140,6 +151,7 @@ qsizetype CodePoints(std::string_view bytes, qsizetype from, qsizetype to, TText
 }
 
 /// Fills in line numbers and line texts of matches found at ranges, walking the text once.
+/// ASCII bytes may come as Latin-1, which reads the same and needs no decoding to measure.
 std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding encoding,
                                           const std::vector<TByteRange>& ranges,
                                           const std::vector<qsizetype>& decodedStarts) {
@@ -149,15 +161,20 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
     qsizetype pos = 0;
     qsizetype lineStart = 0;
     int line = 1;
-    // Without a CR every break is an LF, which the library counts and finds fast.
+    // Without a CR every break is an LF, which memchr finds many bytes at a time.
     const bool onlyLF = bytes.find('\r') == std::string_view::npos;
+    const auto decodedLength = [&](qsizetype from, qsizetype to) {
+        return encoding == TTextEncoding::Latin1
+                   ? to - from
+                   : DecodeText(bytes.substr(std::size_t(from), std::size_t(to - from)), encoding).size();
+    };
     const auto walkTo = [&](qsizetype target) {
         if (onlyLF) {
-            const std::string_view part = bytes.substr(std::size_t(pos), std::size_t(target - pos));
-            line += int(CountLineFeeds(part));
-            const std::size_t last = part.rfind('\n');
-            if (last != std::string_view::npos)
-                lineStart = pos + qsizetype(last) + 1;
+            while (const void* lf = std::memchr(bytes.data() + pos, '\n', std::size_t(target - pos))) {
+                ++line;
+                lineStart = static_cast<const char*>(lf) - bytes.data() + 1;
+                pos = lineStart;
+            }
             pos = target;
             return;
         }
@@ -175,6 +192,10 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
         const int startLine = line;
         const qsizetype startLineStart = lineStart;
         qsizetype lineEnd = range.Start;
+        if (onlyLF) {
+            const std::size_t lf = bytes.find('\n', std::size_t(range.Start));
+            lineEnd = lf == std::string_view::npos ? size : qsizetype(lf);
+        }
         while (lineEnd < size && !IsBreak(bytes[std::size_t(lineEnd)]))
             ++lineEnd;
         qsizetype shownStart = lineStart;
@@ -194,19 +215,14 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
         TSearchMatch match;
         match.Bytes = range;
         match.Line = line;
-        const QString prefix = shownStart > lineStart ? QStringLiteral("...") : QString();
         match.LineText =
-            prefix +
             DecodeText(bytes.substr(std::size_t(shownStart), std::size_t(shownEnd - shownStart)), encoding);
-        match.TextStart =
-            prefix.size() +
-            DecodeText(bytes.substr(std::size_t(shownStart), std::size_t(range.Start - shownStart)), encoding)
-                .size();
-        const qsizetype visibleEnd = std::min(range.End, shownEnd);
-        match.TextLength =
-            DecodeText(bytes.substr(std::size_t(range.Start), std::size_t(visibleEnd - range.Start)),
-                       encoding)
-                .size();
+        match.TextStart = decodedLength(shownStart, range.Start);
+        if (shownStart > lineStart) {
+            match.LineText.prepend(QStringLiteral("..."));
+            match.TextStart += 3;
+        }
+        match.TextLength = decodedLength(range.Start, std::min(range.End, shownEnd));
         if (i < decodedStarts.size())
             match.DecodedStart = decodedStarts[i];
         match.Column = CodePoints(bytes, startLineStart, range.Start, encoding);
@@ -238,14 +254,8 @@ bool IsAsciiText(const QString& text) {
 
 TTextEncoding EditorEncodingOf(std::string_view bytes) {
     // Most pages are ASCII, which is UTF-8 without decoding anything.
-    std::size_t i = 0;
-    for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        if (word & 0x8080808080808080ULL)
-            break;
-    }
-    bytes.remove_prefix(i);
-    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    bytes.remove_prefix(AsciiPrefix(bytes));
+    if (bytes.empty())
         return TTextEncoding::Utf8;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
@@ -265,7 +275,7 @@ bool LooksBinary(std::string_view bytes) {
 QByteArray SearchDigest(std::string_view bytes) {
     // It tells a file changed since the search from the same bytes; no one is forging files,
     // so a fast hash and the size serve, where a cryptographic hash would double a search.
-    const std::uint64_t parts[2] = {std::hash<std::string_view>{}(bytes), bytes.size()};
+    const std::uint64_t parts[2] = {qHashBits(bytes.data(), bytes.size(), kDigestSeed), bytes.size()};
     return QByteArray(reinterpret_cast<const char*>(parts), sizeof parts);
 }
 
@@ -348,6 +358,43 @@ std::vector<TByteRange> TSearchPattern::FindBytes(std::string_view bytes,
         return ranges;
     }
     qsizetype pos = 0;
+#if defined(__SSE2__)
+    // A text of letters, case ignored: sixteen places at a time, those where its two rarest
+    // letters (by their frequency in English) stand in either case are checked in full; the
+    // rest goes on below.
+    const auto rarity = [&](qsizetype i) {
+        return std::string_view("etaoinsrhldcumfpgwybvkxjqz").find(char(needle[i]));
+    };
+    qsizetype a = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        if (rarity(i) > rarity(a))
+            a = i;
+    qsizetype b = a == 0 ? n - 1 : 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (i != a && rarity(i) > rarity(b))
+            b = i;
+    const auto both = [](unsigned char c) {
+        return std::pair{_mm_set1_epi8(char(c)), _mm_set1_epi8(char(IsAsciiLetter(c) ? c - 32 : c))};
+    };
+    const auto [aLow, aUp] = both(needle[a]);
+    const auto [bLow, bUp] = both(needle[b]);
+    qsizetype from = 0; // no match starts before the end of the one before
+    for (; pos + n - 1 + 16 <= size; pos = std::max(pos + 16, from)) {
+        const __m128i atA = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + a));
+        const __m128i atB = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + pos + b));
+        auto places = unsigned(_mm_movemask_epi8(
+            _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(atA, aLow), _mm_cmpeq_epi8(atA, aUp)),
+                          _mm_or_si128(_mm_cmpeq_epi8(atB, bLow), _mm_cmpeq_epi8(atB, bUp)))));
+        for (; places; places &= places - 1) {
+            const qsizetype start = pos + std::countr_zero(places);
+            if (start >= from && isMatchAt(start)) {
+                ranges.push_back({start, start + n});
+                from = start + n;
+            }
+        }
+    }
+    pos = std::max(pos, from);
+#endif
     while (pos + n <= size) {
         const unsigned char last = text[pos + n - 1];
         if (fold[last] == lastOfNeedle) {
@@ -390,7 +437,8 @@ std::vector<TSearchMatch> TSearchPattern::FindDecoded(std::string_view bytes, TT
         ranges.push_back({start, end});
         starts.push_back(match.capturedStart());
     }
-    return DescribeMatches(bytes, encoding, ranges, starts);
+    return DescribeMatches(bytes, AsciiPrefix(bytes) == bytes.size() ? TTextEncoding::Latin1 : encoding,
+                           ranges, starts);
 }
 
 std::vector<TSearchMatch> TSearchPattern::FindAll(std::string_view bytes,
@@ -403,9 +451,10 @@ std::vector<TSearchMatch> TSearchPattern::FindAll(std::string_view bytes,
     const std::vector<TByteRange> ranges = FindBytes(bytes, encoding);
     if (ranges.empty())
         return {};
+    const bool ascii = AsciiPrefix(bytes) == bytes.size();
     if (!encoding)
-        encoding = EditorEncodingOf(bytes);
-    return DescribeMatches(bytes, *encoding, ranges, {});
+        encoding = ascii ? TTextEncoding::Utf8 : EditorEncodingOf(bytes);
+    return DescribeMatches(bytes, ascii ? TTextEncoding::Latin1 : *encoding, ranges, {});
 }
 
 QString TSearchPattern::Replacement(const QString& replaceText, const QString& decoded,
@@ -446,7 +495,55 @@ QString TSearchPattern::Replacement(const QString& replaceText, const QString& d
     return result;
 }
 
-TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSource& source) {
+namespace {
+
+/// One reader thread's buffer: it grows to the largest file read and is kept for the next,
+/// so reading a file costs an open, its reads and a close.
+class TReadBuffer {
+public:
+    enum class TRead { Text, Binary, Unreadable };
+
+    TRead Read(const std::string& path) {
+        FSize = 0;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FsPath(path).c_str(), "rb"),
+                                                             &std::fclose);
+        if (!file)
+            return TRead::Unreadable;
+        // Unbuffered: fread reads straight into the buffer, with no copy through the stream's.
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+        for (;;) {
+            if (FSize == FCapacity)
+                Grow();
+            const std::size_t want = FCapacity - FSize;
+            const std::size_t got = std::fread(FData.get() + FSize, 1, want, file.get());
+            FSize += got;
+            // The first block tells a binary file before the rest is read.
+            if (FSize == got && LooksBinary(Bytes()))
+                return TRead::Binary;
+            if (got < want)
+                return std::ferror(file.get()) ? TRead::Unreadable : TRead::Text;
+        }
+    }
+
+    [[nodiscard]] std::string_view Bytes() const { return {FData.get(), FSize}; }
+
+private:
+    void Grow() {
+        const std::size_t capacity = std::max<std::size_t>(FCapacity * 2, 1 << 16);
+        auto data = std::make_unique_for_overwrite<char[]>(capacity);
+        if (FSize > 0)
+            std::memcpy(data.get(), FData.get(), FSize);
+        FData = std::move(data);
+        FCapacity = capacity;
+    }
+
+    std::unique_ptr<char[]> FData;
+    std::size_t FCapacity = 0;
+    std::size_t FSize = 0;
+};
+
+TFileSearchResult SearchWith(const TSearchPattern& pattern, const TSearchSource& source,
+                             TReadBuffer& buffer) {
     TFileSearchResult result;
     result.Found.Path = source.Path;
     if (source.EditorText) {
@@ -461,29 +558,17 @@ TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSourc
         result.Kind = TFileSearchResult::TKind::Binary;
         return result;
     }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FsPath(source.Path).c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
-        result.Kind = TFileSearchResult::TKind::Unreadable;
-        return result;
-    }
-    // The first block tells a binary file before the rest is read.
-    std::string bytes(kBinaryProbeSize, '\0');
-    bytes.resize(std::fread(bytes.data(), 1, kBinaryProbeSize, file.get()));
-    if (LooksBinary(bytes)) {
+    switch (buffer.Read(source.Path)) {
+    case TReadBuffer::TRead::Binary:
         result.Kind = TFileSearchResult::TKind::Binary;
         return result;
-    }
-    if (bytes.size() == kBinaryProbeSize) {
-        char buffer[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-            bytes.append(buffer, got);
-    }
-    if (std::ferror(file.get())) {
+    case TReadBuffer::TRead::Unreadable:
         result.Kind = TFileSearchResult::TKind::Unreadable;
         return result;
+    case TReadBuffer::TRead::Text:
+        break;
     }
+    const std::string_view bytes = buffer.Bytes();
     std::optional<TTextEncoding> encoding;
     result.Found.Matches = pattern.FindAll(bytes, encoding);
     result.Found.Encoding = encoding.value_or(TTextEncoding::Utf8);
@@ -492,55 +577,80 @@ TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSourc
     return result;
 }
 
+} // namespace
+
+TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSource& source) {
+    TReadBuffer buffer;
+    return SearchWith(pattern, source, buffer);
+}
+
 TSearchSummary SearchSources(const TSearchPattern& pattern, const std::vector<TSearchSource>& sources,
                              const std::atomic<bool>& cancel,
                              const std::function<void(std::vector<TFileMatches>&&, int done)>& onBatch,
                              int threads) {
+    // Each thread takes the next source from a counter and leaves its result in that source's
+    // slot; this thread also hands the finished slots on in order, a batch at a time, so one
+    // slow file holds back the list but not the other readers.
+    const std::size_t count = sources.size();
+    std::vector<TFileSearchResult> results(count);
+    const auto finished = std::make_unique<std::atomic<bool>[]>(count);
+    std::atomic<std::size_t> next{0};
+    const auto searchNext = [&](TReadBuffer& buffer) {
+        const std::size_t i = next++;
+        if (i >= count || cancel)
+            return false;
+        results[i] = SearchWith(pattern, sources[i], buffer);
+        finished[i].store(true, std::memory_order_release);
+        return true;
+    };
+
     TSearchSummary summary;
-    threads = std::max(1, threads);
-    for (std::size_t first = 0; first < sources.size(); first += kBatchSize) {
-        if (cancel) {
-            summary.Cancelled = true;
-            return summary;
-        }
-        const std::size_t count = std::min(kBatchSize, sources.size() - first);
-        std::vector<TFileSearchResult> results(count);
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t i = next++; i < count && !cancel; i = next++)
-                results[i] = SearchSource(pattern, sources[first + i]);
-        };
-        {
-            std::vector<std::jthread> helpers;
-            for (int t = 1; t < threads && std::size_t(t) < count; ++t)
-                helpers.emplace_back(work);
-            work();
-        }
-        if (cancel) {
-            summary.Cancelled = true;
-            return summary;
-        }
-        std::vector<TFileMatches> batch;
-        for (TFileSearchResult& result : results) {
-            switch (result.Kind) {
-            case TFileSearchResult::TKind::Binary:
-                ++summary.Binaries;
-                break;
-            case TFileSearchResult::TKind::Unreadable:
-                ++summary.Unreadable;
-                break;
-            case TFileSearchResult::TKind::Searched:
-                ++summary.FilesSearched;
-                if (!result.Found.Matches.empty()) {
-                    ++summary.FilesMatched;
-                    summary.Matches += qint64(result.Found.Matches.size());
-                    batch.push_back(std::move(result.Found));
+    std::size_t handed = 0;
+    std::size_t finishedUpTo = 0; // every slot before it is finished
+    // Hands on finished results in batches; at the end (all finished) a last, smaller one.
+    const auto handOn = [&](bool all) {
+        while (finishedUpTo < count && finished[finishedUpTo].load(std::memory_order_acquire))
+            ++finishedUpTo;
+        while (!cancel && finishedUpTo > handed && (all || finishedUpTo - handed >= kBatchSize)) {
+            const std::size_t end = std::min(finishedUpTo, handed + kBatchSize);
+            std::vector<TFileMatches> batch;
+            for (; handed < end; ++handed) {
+                TFileSearchResult& result = results[handed];
+                switch (result.Kind) {
+                case TFileSearchResult::TKind::Binary:
+                    ++summary.Binaries;
+                    break;
+                case TFileSearchResult::TKind::Unreadable:
+                    ++summary.Unreadable;
+                    break;
+                case TFileSearchResult::TKind::Searched:
+                    ++summary.FilesSearched;
+                    if (!result.Found.Matches.empty()) {
+                        ++summary.FilesMatched;
+                        summary.Matches += qint64(result.Found.Matches.size());
+                        batch.push_back(std::move(result.Found));
+                    }
+                    break;
                 }
-                break;
+                result = {};
             }
+            onBatch(std::move(batch), int(handed));
         }
-        onBatch(std::move(batch), int(first + count));
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (int t = 1; t < threads && std::size_t(t) < count; ++t)
+            helpers.emplace_back([&] {
+                TReadBuffer buffer;
+                while (searchNext(buffer)) {
+                }
+            });
+        TReadBuffer buffer;
+        while (searchNext(buffer))
+            handOn(false);
     }
+    handOn(true);
+    summary.Cancelled = handed < count;
     return summary;
 }
 

@@ -125,8 +125,9 @@ struct TSearchSummary {
 };
 
 /// Searches sources with a few threads, handing results to onBatch in the order of
-/// sources (files with matches only) after each batch, with the number of sources done.
-/// Stops after the batch in progress once cancel is set.
+/// sources (files with matches only) as each run of sources in order is done, with the
+/// number of sources done. Once cancel is set, no thread starts another file and onBatch
+/// is not called again.
 TSearchSummary SearchSources(const TSearchPattern& pattern, const std::vector<TSearchSource>& sources,
                              const std::atomic<bool>& cancel,
                              const std::function<void(std::vector<TFileMatches>&&, int done)>& onBatch,
