@@ -3,6 +3,7 @@
 #include "editors/core/uLineBreaks.h"
 #include "editors/uEmbeddedCss.h"
 #include "publish/core/uTextLines.h"
+#include "storage/uQtStrings.h"
 
 #include <QAction>
 #include <QFontDatabase>

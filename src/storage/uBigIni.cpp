@@ -2,6 +2,7 @@
 
 #include "storage/uIniSection.h"
 #include "storage/uSectionList.h"
+#include "storage/uSysHelpers.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -64,16 +65,6 @@ int64_t ListKeyNumber(const std::string& line) {
     return number;
 }
 
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decimal within the signed 32-bit range, or "$", "x", "0x" (hexadecimal), "%" (binary)
 // and "&" (octal) using all 32 bits as two's complement; blanks and a sign may lead.
 std::optional<int32_t> ParseInteger(std::string_view text) {
@@ -106,7 +97,7 @@ std::optional<int32_t> ParseInteger(std::string_view text) {
         return std::nullopt;
     uint64_t value = 0;
     for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0 || digit >= base)
             return std::nullopt;
         value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);

@@ -119,6 +119,16 @@ std::string AsciiUpperCase(std::string text) {
     return text;
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool IsPathSeparator(char c) {
 #ifdef Q_OS_WIN
     return c == '/' || c == '\\' || c == ':';

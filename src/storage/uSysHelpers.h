@@ -7,6 +7,8 @@
 bool IsPathSeparator(char c);
 /// The text with its ASCII letters upper-cased; other bytes unchanged.
 std::string AsciiUpperCase(std::string text);
+/// The value of a hexadecimal digit of either case, -1 for any other character.
+int HexDigitValue(char c);
 /// Appends the platform's folder separator unless the path already ends in one; "" stays "".
 std::string AddTrailingBackslash(const std::string& path);
 /// Replaces every occurrence of oldText, ignoring letter case (Unicode), left to right, without overlap.

@@ -1,4 +1,5 @@
 #include "editors/core/uLineBreaks.h"
+#include "storage/uQtStrings.h"
 
 #include <gtest/gtest.h>
 

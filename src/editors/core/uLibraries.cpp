@@ -3,6 +3,7 @@
 #include "editors/core/uLineBreaks.h"
 #include "publish/core/uTextLines.h"
 #include "storage/uFileIO.h"
+#include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
 
 #include <QFileInfo>

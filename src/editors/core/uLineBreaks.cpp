@@ -2,8 +2,6 @@
 
 #include "publish/core/uTextLines.h"
 
-#include <QStringDecoder>
-
 namespace {
 
 // Calls onLine for each piece of text between line breaks, the piece after the last
@@ -61,11 +59,4 @@ std::string ConvertLineBreaks(std::string_view text, std::string_view lineBreak)
     if (!endsInBreak && !text.empty())
         result.resize(result.size() - lineBreak.size());
     return result;
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    Q_UNUSED(decoded);
-    return !decoder.hasError();
 }

@@ -16,6 +16,3 @@
 
 /// The text with every line break (CR LF, LF, CR alone) written as lineBreak.
 [[nodiscard]] std::string ConvertLineBreaks(std::string_view text, std::string_view lineBreak);
-
-/// True when bytes are well-formed UTF-8.
-[[nodiscard]] bool IsValidUtf8(std::string_view bytes);

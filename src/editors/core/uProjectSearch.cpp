@@ -2,10 +2,10 @@
 
 #include "project/core/uFileKinds.h"
 #include "storage/uFileIO.h"
+#include "storage/uQtStrings.h"
 
 #include <QChar>
 #include <QHash>
-#include <QStringDecoder>
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -257,10 +257,7 @@ TTextEncoding EditorEncodingOf(std::string_view bytes) {
     bytes.remove_prefix(AsciiPrefix(bytes));
     if (bytes.empty())
         return TTextEncoding::Utf8;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    Q_UNUSED(decoded);
-    return decoder.hasError() ? TTextEncoding::Latin1 : TTextEncoding::Utf8;
+    return IsValidUtf8(bytes) ? TTextEncoding::Utf8 : TTextEncoding::Latin1;
 }
 
 QString DecodeText(std::string_view bytes, TTextEncoding encoding) {

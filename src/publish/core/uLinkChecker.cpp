@@ -1,9 +1,10 @@
 #include "publish/core/uLinkChecker.h"
 
 #include "storage/uFileIO.h"
+#include "storage/uQtStrings.h"
+#include "storage/uSysHelpers.h"
 
 #include <QString>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cctype>
 #include <gumbo.h>
@@ -32,28 +33,16 @@ std::string FoldCase(const std::string& text) {
 
 // Gumbo reads UTF-8; a Latin-1 page is converted, which keeps its line breaks where they were.
 std::string AsUtf8(const std::string& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = utf8(QByteArrayView(bytes)); // decoding happens here
-    if (!utf8.hasError())
+    if (IsValidUtf8(bytes))
         return bytes;
     return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())).toStdString();
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 std::string PercentDecoded(std::string_view text) {
     std::string decoded;
     for (size_t i = 0; i < text.size(); ++i) {
-        const int high = i + 2 < text.size() && text[i] == '%' ? HexValue(text[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() && text[i] == '%' ? HexDigitValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
         if (low >= 0) {
             decoded += char(high * 16 + low);
             i += 2;
