@@ -34,6 +34,11 @@ function(quorvel_changelog_date day out)
 endfunction()
 
 set(desktop "${PROJECT_SOURCE_DIR}/resources/desktop")
+# The installed programs are hardened as Debian builds its own: relocations read-only after start.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    target_link_options(quorvel PRIVATE LINKER:-z,relro,-z,now)
+    target_link_options(quorvel-publish PRIVATE LINKER:-z,relro,-z,now)
+endif()
 install(TARGETS quorvel quorvel-publish RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/resources/Defaults" "${PROJECT_SOURCE_DIR}/resources/Help"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/quorvel" PATTERN ".gitattributes" EXCLUDE)

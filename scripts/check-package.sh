@@ -24,7 +24,7 @@ dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
 
 # Debian's own check: an error or a warning fails; informational tags are shown, not failed on.
-lintian --fail-on error,warning --display-info --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 \
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian"; }
 cat "$work/lintian.log"
 
