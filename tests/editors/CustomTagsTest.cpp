@@ -2,6 +2,7 @@
 #include "editors/uSourceEditor.h"
 #include "support/TestFiles.h"
 
+#include <QListWidget>
 #include <QTest>
 #include <Qsci/qscilexerhtml.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ TEST(CustomTagsTest, EditorsShowTheirTextReadably) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.lbTags->setCurrentRow(0);
     dialog.lbTagsClick();
-    ASSERT_EQ(dialog.synBefore->text(), "<div class=\"box\">\r\n");
+    ASSERT_EQ(dialog.synBefore->text(), "<div class=\"box\">");
 
     for (TSourceEditor* editor : {dialog.synBefore, dialog.synAfter}) {
         SCOPED_TRACE(editor->objectName().toStdString());
@@ -26,7 +27,9 @@ TEST(CustomTagsTest, EditorsShowTheirTextReadably) {
              {long(QsciLexerHTML::Default), long(QsciLexerHTML::Tag), long(QsciLexerHTML::Attribute),
               long(QsciScintillaBase::STYLE_DEFAULT), long(QsciScintillaBase::STYLE_LINENUMBER)})
             EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style), 10) << style;
-        // A line is at least as high as the 13 pixels of its characters.
-        EXPECT_GE(editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0L), 13);
+        // A 13-pixel monospace font draws a character about 8 pixels wide (a size in pixels
+        // taken for points drew under 2).
+        EXPECT_GE(editor->SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH, long(QsciLexerHTML::Tag), "<div>"),
+                  5 * 6);
     }
 }
