@@ -3,7 +3,7 @@
 #   bin/quorvel, bin/quorvel-publish               (src/app)
 #   share/quorvel/Defaults/, share/quorvel/Help/   found by ProgramDirFor() from bin/
 #   share/applications/, share/metainfo/, share/mime/packages/, share/icons/hicolor/
-#   share/man/man1/, share/doc/quorvel/ (copyright, changelog.gz)
+#   share/man/man1/, share/doc/quorvel/ (copyright, changelog.gz), share/lintian/overrides/
 #
 #   cmake --install build --prefix /usr/local      or      cd build && cpack -G DEB
 include(GNUInstallDirs)
@@ -72,6 +72,8 @@ install(FILES "${PROJECT_BINARY_DIR}/man/quorvel.1.gz" "${PROJECT_BINARY_DIR}/ma
     DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
 install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/copyright" "${PROJECT_BINARY_DIR}/doc/changelog.gz"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quorvel")
+install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME quorvel)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel)
