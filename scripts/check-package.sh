@@ -23,7 +23,9 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
 
-# Debian's own check: an error or a warning fails; informational tags are shown, not failed on.
+# Debian's own check: an error or a warning fails. Informational tags are shown, not failed on:
+# the test tree is a Debug build with the sanitizers (CPack strips it), which cannot use the
+# fortified functions and keeps the compiler's .comment note; neither harms the package.
 lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
     || { cat "$work/lintian.log" >&2; fail "lintian"; }
 cat "$work/lintian.log"
