@@ -50,30 +50,33 @@ configure_file("${desktop}/org.quorvel.Quorvel.metainfo.xml.in"
 install(FILES "${PROJECT_BINARY_DIR}/org.quorvel.Quorvel.metainfo.xml" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 
 set(CPACK_PACKAGE_CONTACT "The Quorvel developers <quorvel@example.org>")
-# Manual pages and the Debian changelog, compressed as Debian wants them (gzip -9, no name or time).
-find_program(QUORVEL_GZIP gzip REQUIRED)
-quorvel_changelog_date("${QUORVEL_RELEASE_DATE}" QUORVEL_CHANGELOG_DATE)
-set(packageFiles)
-foreach(page quorvel.1 quorvel-publish.1)
-    configure_file("${PROJECT_SOURCE_DIR}/resources/man/${page}.in" "${PROJECT_BINARY_DIR}/man/${page}" @ONLY)
-    list(APPEND packageFiles "man/${page}")
-endforeach()
-configure_file("${PROJECT_SOURCE_DIR}/resources/debian/changelog.in" "${PROJECT_BINARY_DIR}/doc/changelog" @ONLY)
-list(APPEND packageFiles doc/changelog)
-set(compressed)
-foreach(file IN LISTS packageFiles)
-    add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/${file}.gz"
-        COMMAND "${QUORVEL_GZIP}" -9 -n -f -k "${PROJECT_BINARY_DIR}/${file}"
-        DEPENDS "${PROJECT_BINARY_DIR}/${file}" VERBATIM)
-    list(APPEND compressed "${PROJECT_BINARY_DIR}/${file}.gz")
-endforeach()
-add_custom_target(quorvel_package_files ALL DEPENDS ${compressed})
-install(FILES "${PROJECT_BINARY_DIR}/man/quorvel.1.gz" "${PROJECT_BINARY_DIR}/man/quorvel-publish.1.gz"
-    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/copyright" "${PROJECT_BINARY_DIR}/doc/changelog.gz"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quorvel")
-install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides"
-    DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME quorvel)
+# Manual pages, the Debian changelog, copyright and lintian overrides, compressed as Debian
+# wants them (gzip -9, no name or time); none of them belongs on Windows.
+if(UNIX)
+    find_program(QUORVEL_GZIP gzip REQUIRED)
+    quorvel_changelog_date("${QUORVEL_RELEASE_DATE}" QUORVEL_CHANGELOG_DATE)
+    set(packageFiles)
+    foreach(page quorvel.1 quorvel-publish.1)
+        configure_file("${PROJECT_SOURCE_DIR}/resources/man/${page}.in" "${PROJECT_BINARY_DIR}/man/${page}" @ONLY)
+        list(APPEND packageFiles "man/${page}")
+    endforeach()
+    configure_file("${PROJECT_SOURCE_DIR}/resources/debian/changelog.in" "${PROJECT_BINARY_DIR}/doc/changelog" @ONLY)
+    list(APPEND packageFiles doc/changelog)
+    set(compressed)
+    foreach(file IN LISTS packageFiles)
+        add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/${file}.gz"
+            COMMAND "${QUORVEL_GZIP}" -9 -n -f -k "${PROJECT_BINARY_DIR}/${file}"
+            DEPENDS "${PROJECT_BINARY_DIR}/${file}" VERBATIM)
+        list(APPEND compressed "${PROJECT_BINARY_DIR}/${file}.gz")
+    endforeach()
+    add_custom_target(quorvel_package_files ALL DEPENDS ${compressed})
+    install(FILES "${PROJECT_BINARY_DIR}/man/quorvel.1.gz" "${PROJECT_BINARY_DIR}/man/quorvel-publish.1.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/copyright" "${PROJECT_BINARY_DIR}/doc/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/quorvel")
+    install(FILES "${PROJECT_SOURCE_DIR}/resources/debian/lintian-overrides"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME quorvel)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel)
