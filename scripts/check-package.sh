@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a configured and built tree, unpacks it into a temporary root and
-# checks it as a desktop would see it: the desktop entry, the AppStream metainfo, the MIME type,
-# the program's files, and the installed quorvel-publish publishing the example site when run
-# from another folder.
+# checks it as Debian and a desktop would see it: lintian without errors or warnings, the manual
+# pages, the desktop entry, the AppStream metainfo, the MIME type, the program's files, and the
+# installed quorvel-publish publishing the example site when run from another folder.
 #
 #   scripts/check-package.sh BUILD_DIR VERSION [CPACK]
 set -euo pipefail
@@ -23,7 +23,15 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
 
-for file in usr/bin/quorvel usr/bin/quorvel-publish \
+# Debian's own check: an error or a warning fails. Informational tags are shown, not failed on:
+# the test tree is a Debug build with the sanitizers (CPack strips it), which cannot use the
+# fortified functions and keeps the compiler's .comment note; neither harms the package.
+lintian --fail-on error,warning --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
+    || { cat "$work/lintian.log" >&2; fail "lintian"; }
+cat "$work/lintian.log"
+
+for file in usr/bin/quorvel usr/bin/quorvel-publish usr/share/doc/quorvel/copyright \
+    usr/share/man/man1/quorvel.1.gz usr/share/man/man1/quorvel-publish.1.gz \
     usr/share/quorvel/Help/welcome.html usr/share/quorvel/Defaults/Blank.HTML \
     usr/share/icons/hicolor/scalable/apps/org.quorvel.Quorvel.svg; do
     [[ -f "$root/$file" ]] || fail "missing /$file"
@@ -48,4 +56,9 @@ cd /
     || fail "publishing the example site failed"
 grep -q '<title>Example Site - Home</title>' "$work/public/index.html" || fail "the published page is wrong"
 if grep -q '#PROJNAME#\|#FOOTER#' "$work/public/index.html"; then fail "placeholders left"; fi
+# The manual page names every option that --help lists.
+page=$(MANWIDTH=200 man -l "$share/man/man1/quorvel-publish.1.gz" 2>/dev/null)
+for option in $("$root/usr/bin/quorvel-publish" --help | grep -o -- '^  --[a-z-]*'); do
+    grep -qE -- "(^|[^a-z-])$option([^a-z-]|$)" <<<"$page" || fail "the manual page of quorvel-publish lacks $option"
+done
 echo "check-package: $(basename "$deb") is sound"

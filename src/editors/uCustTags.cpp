@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kEditorFontPixels = 13;
-
 std::string BeforeSection(const std::string& name) {
     return CustomTagKeys::BeforePrefix + name;
 }
@@ -51,11 +49,8 @@ TSourceEditor* TextEditor(const char* name, const QString& caption, QWidget* par
     editor->setObjectName(QLatin1String(name));
     auto* lexer = new QsciLexerHTML(editor);
     lexer->setCaseSensitiveTags(false);
+    // The editor's own font: Courier New in points, as Scintilla takes sizes (13 pixels at 96 dpi).
     editor->SetHighlighter(lexer);
-    QFont font(QStringLiteral("Courier New"));
-    font.setPixelSize(kEditorFontPixels);
-    editor->setFont(font);
-    lexer->setFont(font);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(editor);

@@ -26,7 +26,6 @@ TEST(ImageCodeTest, ProjectSourceDropsTheLeadingSourceRoot) {
     const std::vector<TPathCase> cases = {
         {R"(C:\site\img\logo.png)", R"(C:\site\)", "img/logo.png"},
         {R"(C:\site\img\logo.png)", R"(C:\site)", "/img/logo.png"},
-        {R"(c:\SITE\img\logo.png)", R"(C:\site\)", "img/logo.png"},
         {"/site/img/logo.png", "/site/", "img/logo.png"},
         // A folder named like the root further on stays part of the path.
         {"/site/img/site/x.png", "/site/", "img/site/x.png"},
@@ -43,13 +42,48 @@ TEST(ImageCodeTest, RelativeReferenceFromTheDocumentsFolder) {
         {R"(C:\site\pages\logo.png)", R"(C:\site\pages\a.html)", "logo.png"},
         {R"(D:\art\x.png)", R"(C:\site\pages\a.html)", "D:/art/x.png"},
         {R"(C:\art\x.png)", R"(C:\site\pages\a.html)", "C:/art/x.png"},
-        {R"(c:\SITE\Pages\x.png)", R"(C:\site\pages\a.html)", "x.png"},
         {R"(C:\site\img\sub\x.png)", R"(C:\site\a.html)", "img/sub/x.png"},
         {"/site/img/logo.png", "/site/pages/deep/a.html", "../../img/logo.png"},
         {"/art/x.png", "/site/pages/a.html", "/art/x.png"},
     };
     for (const TPathCase& c : cases)
         EXPECT_EQ(RelativeImageReference(c.Image, c.Other), c.Expected) << c.Image << " from " << c.Other;
+}
+
+// Folders are compared as the file system does: names differing only in letter case are one
+// folder on Windows and two on Linux, where ignoring the case gives a broken reference.
+TEST(ImageCodeTest, FoldersCompareAsTheFileSystemDoes) {
+    struct TCase {
+        std::string Image;
+        std::string Other;
+        Qt::CaseSensitivity Case;
+        std::string Source;    // with Other as the Source Root
+        std::string Reference; // from Other as the document
+    };
+    const std::vector<TCase> cases = {
+        {"/site/News/b.png", "/site/news/a.html", Qt::CaseSensitive, "/site/News/b.png", "../News/b.png"},
+        {"/site/News/b.png", "/site/news/a.html", Qt::CaseInsensitive, "/site/News/b.png", "b.png"},
+        {"/Site/img/b.png", "/site/a.html", Qt::CaseSensitive, "/Site/img/b.png", "/Site/img/b.png"},
+        {"/Site/img/b.png", "/site/a.html", Qt::CaseInsensitive, "/Site/img/b.png", "img/b.png"},
+        {"/Site/img/b.png", "/site/", Qt::CaseSensitive, "/Site/img/b.png", "/Site/img/b.png"},
+        {"/Site/img/b.png", "/site/", Qt::CaseInsensitive, "img/b.png", "img/b.png"},
+        {"/site/img/B.png", "/site/img/a.html", Qt::CaseSensitive, "/site/img/B.png", "B.png"},
+        {R"(c:\SITE\img\logo.png)", R"(C:\site\)", Qt::CaseInsensitive, "img/logo.png", "img/logo.png"},
+        {R"(c:\SITE\Pages\x.png)", R"(C:\site\pages\a.html)", Qt::CaseInsensitive, "c:/SITE/Pages/x.png",
+         "x.png"},
+        {R"(C:\site\Pages\x.png)", R"(C:\site\pages\a.html)", Qt::CaseSensitive, "C:/site/Pages/x.png",
+         "../Pages/x.png"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Image + " / " + c.Other + (c.Case == Qt::CaseSensitive ? " (case)" : " (no case)"));
+        EXPECT_EQ(ProjectImageSource(c.Image, c.Other, c.Case), c.Source);
+        EXPECT_EQ(RelativeImageReference(c.Image, c.Other, c.Case), c.Reference);
+    }
+#ifndef Q_OS_WIN
+    // Linux's file system tells letter cases apart, and so does the default.
+    EXPECT_EQ(RelativeImageReference("/site/News/b.png", "/site/news/a.html"), "../News/b.png");
+    EXPECT_EQ(ProjectImageSource("/Site/img/b.png", "/site/"), "/Site/img/b.png");
+#endif
 }
 
 TEST(ImageCodeTest, SourceFollowsTheOpenProject) {

@@ -113,6 +113,35 @@ TEST_F(ImageDialogTest, ProjectImagesAreListedByNameAndReferencedFromTheDocument
     EXPECT_TRUE(Scripted.Messages().isEmpty());
 }
 
+// Folders whose names differ only in letter case are different folders on Linux: the reference
+// leads from the document's folder to the very file chosen.
+TEST_F(ImageDialogTest, ProjectImageReferencesTellFoldersApartByLetterCase) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the file system here takes such names for one folder";
+#endif
+    Document = QString::fromStdString(Dir.Write("site/news/a.html", ""));
+    const QString upper = WritePng("site/News/b.png", 3, 4);
+    const QString lower = WritePng("site/news/c.png", 5, 6);
+    const QString upperFile = WritePng("site/news/B.png", 7, 8);
+    const QString other = WritePng("Site/news/d.png", 9, 10);
+    LoadProject({upper, lower, upperFile, other});
+    const auto dialog = NewDialog();
+    dialog->cboProjectImages->showPopup();
+    dialog->cboProjectImages->hidePopup();
+    ASSERT_EQ(dialog->ImagePaths, QStringList({upper, lower, upperFile, other}));
+
+    const QString expected[] = {"../News/b.png", "c.png", "B.png", "../../Site/news/d.png"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        dialog->cboProjectImages->setCurrentIndex(i);
+        const QString reference = dialog->txtRelative->text();
+        EXPECT_EQ(reference, expected[i]);
+        const QString target = QDir(QFileInfo(Document).path()).filePath(reference);
+        EXPECT_EQ(QFileInfo(target).canonicalFilePath(),
+                  QFileInfo(dialog->ImagePaths[i]).canonicalFilePath());
+    }
+}
+
 TEST_F(ImageDialogTest, ProjectImageListNeedsAProject) {
     const auto dialog = NewDialog();
     dialog->cboProjectImages->showPopup();

@@ -29,10 +29,11 @@ std::string BuildImageTag(const std::string& source, int width, int height, cons
            std::to_string(height) + "\" alt=\"" + alt + "\">";
 }
 
-std::string ProjectImageSource(const std::string& imagePath, const std::string& sourceRoot) {
+std::string ProjectImageSource(const std::string& imagePath, const std::string& sourceRoot,
+                               Qt::CaseSensitivity nameCase) {
     QString source = Q(imagePath);
     // Only a leading root is removed: the same text further on names a folder of the site.
-    if (!sourceRoot.empty() && source.startsWith(Q(sourceRoot), Qt::CaseInsensitive))
+    if (!sourceRoot.empty() && source.startsWith(Q(sourceRoot), nameCase))
         source.remove(0, Q(sourceRoot).size());
     return WithSlashes(source);
 }
@@ -48,14 +49,15 @@ std::string ImageCodeSource(const std::string& imagePath, const std::string& pro
     return ProjectImageSource(imagePath, sourceRoot);
 }
 
-std::string RelativeImageReference(const std::string& imagePath, const std::string& documentFile) {
+std::string RelativeImageReference(const std::string& imagePath, const std::string& documentFile,
+                                   Qt::CaseSensitivity nameCase) {
     const QStringList image = PathParts(Q(imagePath));
     QStringList folder = PathParts(Q(documentFile));
     folder.removeLast(); // the document's own name
     const qsizetype imageFolders = image.size() - 1;
     qsizetype shared = 0;
     while (shared < folder.size() && shared < imageFolders &&
-           folder[shared].compare(image[shared], Qt::CaseInsensitive) == 0)
+           folder[shared].compare(image[shared], nameCase) == 0)
         ++shared;
     if (shared <= 1) // nothing shared below the root or drive
         return WithSlashes(Q(imagePath));
