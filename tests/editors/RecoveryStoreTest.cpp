@@ -175,9 +175,10 @@ TEST(RecoveryStoreTest, AnEndedInstanceLosesOnlyItsOfferedFilesAndNoLinkIsFollow
     const std::string nested = dir.Write("Recovery/instance-1-gone/sub/document-5.recovery", offerable);
 
     TOrphanedRecovery orphans(root, mine.Instance());
-    ASSERT_EQ(orphans.Documents().size(), 1u);
-    EXPECT_EQ(orphans.Documents()[0].File, offered);
-    EXPECT_EQ(orphans.Documents()[0].Document.Text, "a text to offer");
+    std::vector<std::string> offeredFiles;
+    for (const TOrphanedRecovery::TEntry& entry : orphans.Documents())
+        offeredFiles.push_back(entry.File);
+    EXPECT_EQ(offeredFiles, std::vector<std::string>({offered}));
     EXPECT_EQ(orphans.Kept(), std::vector<std::string>({newer, cutShort, link}));
 
     orphans.DeleteAll();

@@ -233,10 +233,12 @@ TEST_F(RecoveryTest, TextModifiedAgainByUndoOrRedoIsKept) {
         QSignalSpy written(&window.Recovery()->Store(), &TRecoveryStore::Written);
         c.Act(window);
         ASSERT_TRUE(Editor(window, 0)->IsModified()) << c.Name;
-        ASSERT_TRUE(written.wait(10000)) << c.Name;
+        EXPECT_TRUE(written.wait(10000)) << c.Name;
         const std::optional<TRecoveryDocument> again = ParseRecoveryFile(ReadBytes(kept));
-        ASSERT_TRUE(again) << c.Name;
-        EXPECT_EQ(again->Text, Editor(window, 0)->synEdit->EditorBytes()) << c.Name;
+        EXPECT_TRUE(again) << c.Name;
+        if (again) {
+            EXPECT_EQ(again->Text, Editor(window, 0)->synEdit->EditorBytes()) << c.Name;
+        }
         Script.Answers = {mrNo};
         Window.reset();
     }
