@@ -36,6 +36,10 @@ for file in usr/bin/quorvel usr/bin/quorvel-publish usr/share/doc/quorvel/copyri
     usr/share/icons/hicolor/scalable/apps/org.quorvel.Quorvel.svg; do
     [[ -f "$root/$file" ]] || fail "missing /$file"
 done
+# The programs and nothing else: no test program, and no test switch in the editor.
+[[ "$(ls "$root/usr/bin")" == "$(printf 'quorvel\nquorvel-publish')" ]] \
+    || fail "unexpected programs in /usr/bin: $(ls "$root/usr/bin" | tr '\n' ' ')"
+if grep -aq 'QUORVEL_TEST_' "$root/usr/bin/quorvel"; then fail "the installed quorvel holds a test switch"; fi
 
 desktop-file-validate "$share/applications/org.quorvel.Quorvel.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$share/metainfo/org.quorvel.Quorvel.metainfo.xml" >"$work/appstream.log" 2>&1 \

@@ -76,14 +76,15 @@ void TfrmAsk::reject() {
 
 void TfrmAsk::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        done(7);
+        done(EscapeResult);
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
-int ShowAskDialog(const QString& question) {
+int ShowAskDialog(const QString& question, int escapeResult) {
     TfrmAsk form(QApplication::activeWindow());
+    form.EscapeResult = escapeResult;
     form.Memo1->setPlainText(question);
     form.Memo1->setAlignment(Qt::AlignHCenter);
     QTextCursor cursor = form.Memo1->textCursor();
@@ -96,4 +97,8 @@ int ShowAskDialog(const QString& question) {
 
 int AskQuestion(const QString& question) {
     return Platform().AskQuestion(question);
+}
+
+int AskQuestionOrLater(const QString& question) {
+    return Platform().AskQuestionOrLater(question);
 }

@@ -18,6 +18,9 @@ public:
     QPushButton* BitBtn1; // Yes
     QPushButton* BitBtn2; // No
 
+    /// The result of Esc: No unless the question may wait (then mrClosed, as the close box).
+    int EscapeResult = 7;
+
     void reject() override;
 
 protected:
@@ -25,8 +28,10 @@ protected:
 };
 
 /// Shows the question dialog centred on the active window and returns its modal
-/// result: 6 for Yes, 7 for No, anything else for the close box.
-int ShowAskDialog(const QString& question);
+/// result: 6 for Yes, 7 for No, anything else for the close box; Esc gives escapeResult.
+int ShowAskDialog(const QString& question, int escapeResult = 7);
 
 /// Asks through the platform layer; every confirmation of the program goes through here.
 int AskQuestion(const QString& question);
+/// Asks a question that may wait through the platform layer: Esc answers neither Yes nor No.
+int AskQuestionOrLater(const QString& question);

@@ -42,6 +42,9 @@ public:
     }
     /// The Yes/No question dialog: mrYes, mrNo, or another value when it was closed.
     virtual int AskQuestion(const QString& question) = 0;
+    /// The question dialog for a choice that can wait: Esc, like the close box, answers
+    /// neither Yes nor No, so that the caller can ask again later.
+    virtual int AskQuestionOrLater(const QString& question) { return AskQuestion(question); }
     /// An input box; no value when it was cancelled.
     virtual std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                               const QString& value) = 0;

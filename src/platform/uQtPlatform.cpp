@@ -63,6 +63,10 @@ int TQtPlatform::AskQuestion(const QString& question) {
     return ShowAskDialog(question);
 }
 
+int TQtPlatform::AskQuestionOrLater(const QString& question) {
+    return ShowAskDialog(question, TfrmAsk::mrClosed);
+}
+
 std::optional<QString> TQtPlatform::InputQuery(const QString& caption, const QString& prompt,
                                                const QString& value) {
     bool ok = false;

@@ -9,6 +9,7 @@ public:
     void ShowMessage(const QString& text) override;
     void ShowMessageBox(const QString& text, const QString& caption, TMessageIcon icon) override;
     int AskQuestion(const QString& question) override;
+    int AskQuestionOrLater(const QString& question) override;
     std::optional<QString> InputQuery(const QString& caption, const QString& prompt,
                                       const QString& value) override;
     QString OpenFileName(const TFileDialogOptions& options) override;

@@ -11,6 +11,39 @@
 
 #include <QFileInfo>
 
+namespace {
+
+using TEntries = std::vector<TOrphanedRecovery::TEntry>;
+
+// Of the texts kept for one file, the newest goes into its tab (documents are oldest first).
+bool IsNewestOfItsFile(const TEntries& documents, size_t index) {
+    const std::string& path = documents[index].Document.Path;
+    if (path.empty())
+        return true;
+    for (size_t later = index + 1; later < documents.size(); ++later)
+        if (documents[later].Document.Path == path)
+            return false;
+    return true;
+}
+
+// The file was changed after its text was kept: saving the recovered text would replace that.
+bool ChangedOnDiskSince(const TRecoveryDocument& document) {
+    const QDateTime kept = RecoveryTime(document);
+    const QFileInfo file(QString::fromStdString(document.Path));
+    return kept.isValid() && file.isFile() && file.lastModified() > kept;
+}
+
+QString KeptMessage(const std::vector<std::string>& files) {
+    QString message = QStringLiteral(
+        "These recovery files cannot be offered (written by a newer version, cut short or unreadable) "
+        "and are kept where they are:");
+    for (const std::string& file : files)
+        message += "\n\r" + QString::fromStdString(file);
+    return message;
+}
+
+} // namespace
+
 TDocumentRecovery::TDocumentRecovery(TDocumentTabs& tabs, const std::string& recoveryDir,
                                      TRecoveryDelays delays, QObject* parent)
     : QObject(parent), FTabs(tabs), FDelays(delays), FStore(std::make_unique<TRecoveryStore>(recoveryDir)) {
@@ -44,9 +77,14 @@ void TDocumentRecovery::Watch(TSourceDocumentFrame* frame) {
         if (frame->IsModified())
             debounce->Touch();
     });
-    // Saved, or undone back to the saved text: nothing left to recover.
-    connect(frame->synEdit, &QsciScintilla::modificationChanged, this, Guarded([this, frame](bool modified) {
-                if (!modified)
+    // Saved, or undone back to the saved text: nothing left to recover. Modified again by an
+    // undo or redo: its text changed before the editor left the saved state, so the change
+    // above did not count.
+    connect(frame->synEdit, &QsciScintilla::modificationChanged, this,
+            Guarded([this, frame, debounce](bool modified) {
+                if (modified)
+                    debounce->Touch();
+                else
                     Keep(frame);
             }));
     connect(frame, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); });
@@ -83,37 +121,51 @@ void TDocumentRecovery::Forget(QObject* frame) {
 
 QString TDocumentRecovery::RecoveryQuestion(const std::vector<TOrphanedRecovery::TEntry>& documents) {
     QString question = QStringLiteral("Quorvel ended without saving these documents:");
-    for (const TOrphanedRecovery::TEntry& entry : documents) {
-        const TRecoveryDocument& document = entry.Document;
-        if (!document.Path.empty())
-            question += "\n\r" + QString::fromStdString(document.Path);
-        else if (document.Kind == TRecoveryDocument::TKind::Script)
-            question += QStringLiteral("\n\rAn untitled script");
-        else
-            question += QStringLiteral("\n\rAn untitled HTML document");
+    for (size_t i = 0; i < documents.size(); ++i) {
+        const TRecoveryDocument& document = documents[i].Document;
+        if (document.Path.empty()) {
+            question += document.Kind == TRecoveryDocument::TKind::Script
+                            ? QStringLiteral("\n\rAn untitled script")
+                            : QStringLiteral("\n\rAn untitled HTML document");
+            continue;
+        }
+        question += "\n\r" + QString::fromStdString(document.Path);
+        if (!IsNewestOfItsFile(documents, i))
+            question += QStringLiteral(" (an older text of it, recovered into an untitled tab)");
+        else if (ChangedOnDiskSince(document))
+            question += QStringLiteral(" (the file changed on disk after this text was kept: saving the "
+                                       "recovered text replaces it)");
     }
-    return question + QStringLiteral("\n\rRecover their unsaved text? No deletes it.");
+    return question +
+           QStringLiteral("\n\rRecover their unsaved text? No deletes it; Esc keeps it for the next start.");
 }
 
 bool TDocumentRecovery::OfferRecovery() {
     TOrphanedRecovery orphans(FStore->RecoveryDir(), FStore->Instance());
+    if (!orphans.Kept().empty())
+        Platform().ShowMessage(KeptMessage(orphans.Kept()));
     if (orphans.Documents().empty()) {
         orphans.DeleteAll(); // folders of instances that ended with nothing to recover
         return false;
     }
-    const bool restore = AskQuestion(RecoveryQuestion(orphans.Documents())) == mrYes;
-    if (restore) {
-        for (const TOrphanedRecovery::TEntry& entry : orphans.Documents())
-            Restore(entry.Document);
+    const int answer = AskQuestionOrLater(RecoveryQuestion(orphans.Documents()));
+    if (answer == mrYes) {
+        const TEntries& documents = orphans.Documents();
+        for (size_t i = 0; i < documents.size(); ++i)
+            Restore(documents[i].Document, IsNewestOfItsFile(documents, i));
         // The recovered texts are safe in this instance's files before the old ones go.
         FStore->WaitForWrites();
+        orphans.DeleteAll();
+        return true;
     }
-    orphans.DeleteAll();
-    return restore;
+    if (answer == mrNo)
+        orphans.DeleteAll();
+    // Any other answer waits: the files stay, and their locks go with orphans.
+    return false;
 }
 
-void TDocumentRecovery::Restore(const TRecoveryDocument& document) {
-    const QString path = QString::fromStdString(document.Path);
+void TDocumentRecovery::Restore(const TRecoveryDocument& document, bool intoItsFile) {
+    const QString path = intoItsFile ? QString::fromStdString(document.Path) : QString();
     const TDocumentKind kind =
         document.Kind == TRecoveryDocument::TKind::Script ? TDocumentKind::Script : TDocumentKind::HTML;
     TSourceDocumentFrame* frame = nullptr;

@@ -32,10 +32,12 @@ public:
 
     /// One question naming the documents left behind; Yes brings each back into a tab (the tab
     /// already showing its file, or a new one) with the recovered text, modified, the file
-    /// untouched; No deletes them. Nothing is asked when there are none. True when documents
-    /// came back.
+    /// untouched; the older texts of a file kept twice come back in untitled tabs. No deletes
+    /// them; Esc or the close box keeps them for the next start. Nothing is asked when there
+    /// are none; recovery files that cannot be offered are named in a message and kept. True
+    /// when documents came back.
     bool OfferRecovery();
-    /// The question OfferRecovery asks for these documents.
+    /// The question OfferRecovery asks for these documents (oldest first).
     [[nodiscard]] static QString RecoveryQuestion(const std::vector<TOrphanedRecovery::TEntry>& documents);
 
     [[nodiscard]] TRecoveryStore& Store() { return *FStore; }
@@ -52,7 +54,8 @@ private:
     /// Writes the frame's text now, or removes its file once it is no longer modified.
     void Keep(TSourceDocumentFrame* frame);
     void Forget(QObject* frame);
-    void Restore(const TRecoveryDocument& document);
+    /// Brings document back: into its file's tab when intoItsFile, else into a new tab.
+    void Restore(const TRecoveryDocument& document, bool intoItsFile);
     void ReportWriteFailure(const QString& file, const QString& message);
 
     TDocumentTabs& FTabs;

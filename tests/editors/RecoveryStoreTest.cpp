@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace std::string_literals;
@@ -49,9 +50,20 @@ TEST(RecoveryFileTest, KeepsEveryFieldAndByteThroughARoundTrip) {
         EXPECT_EQ(back->Instance, c.Document.Instance) << c.Name;
         EXPECT_EQ(back->Text, c.Document.Text) << c.Name;
     }
+    // Not a recovery file; a newer version's; one cut short (its text shorter than its header says).
+    const std::string whole = FormatRecoveryFile(cases[0].Document);
     for (const std::string& junk :
-         {""s, "<html>\n\n"s, "Quorvel recovery 1\nPath: x\n"s, "Quorvel recovery 1\nno colon\n\n"s})
+         {""s, "<html>\n\n"s, "Quorvel recovery 1\nPath: x\n"s, "Quorvel recovery 1\nno colon\n\n"s,
+          "Quorvel recovery 2\nPath: \n\ntext"s, whole.substr(0, whole.size() - 1),
+          "Quorvel recovery 1\nLength: x\n\n"s})
         EXPECT_FALSE(ParseRecoveryFile(junk)) << junk;
+
+    // The files of earlier versions, without a length, are still read.
+    const std::optional<TRecoveryDocument> earlier =
+        ParseRecoveryFile("Quorvel recovery 1\nPath: %2Fs%2Fa.html\nKind: HTML\n\n<p>a</p>");
+    ASSERT_TRUE(earlier);
+    EXPECT_EQ(earlier->Path, "/s/a.html");
+    EXPECT_EQ(earlier->Text, "<p>a</p>");
 }
 
 TEST(RecoveryStoreTest, WritesInOrderAndARemovalComesAfterTheWritesBeforeIt) {
@@ -129,6 +141,64 @@ TEST(RecoveryStoreTest, ARunningInstanceIsNeverTakenAndAnEndedOneIsTakenOnce) {
                                      QString::fromStdString(mine.Instance() + ".lock"),
                                      QString::fromStdString(third.Instance()),
                                      QString::fromStdString(third.Instance() + ".lock")}));
+}
+
+// A link named like an instance, and in an ended instance's folder a link, files it cannot offer
+// and files not its own: only the offered recovery files are deleted, and nothing is read or
+// deleted through a link.
+TEST(RecoveryStoreTest, AnEndedInstanceLosesOnlyItsOfferedFilesAndNoLinkIsFollowed) {
+    namespace fs = std::filesystem;
+    TTestDir dir;
+    const std::string root = dir.Path("Recovery");
+    TRecoveryStore mine(root);
+    TRecoveryDocument document;
+    document.Text = "a text to offer";
+    const std::string offerable = FormatRecoveryFile(document);
+
+    // The user's folder, holding a page and a file that reads as a recovery file.
+    const std::string userPage = dir.Write("user/page.html", "<p>the user's page</p>");
+    const std::string userLookalike = dir.Write("user/document-1.recovery", offerable);
+    fs::create_directory_symlink(dir.Path("user"), root + "/instance-9-link");
+    // A folder whose lock is a link is no instance of ours either.
+    const std::string lockLinked = dir.Write("Recovery/instance-8-locklink/document-1.recovery", offerable);
+    fs::create_symlink(userPage, root + "/instance-8-locklink.lock");
+
+    const std::string gone = root + "/instance-1-gone";
+    const std::string offered = dir.Write("Recovery/instance-1-gone/document-1.recovery", offerable);
+    const std::string newer = dir.Write("Recovery/instance-1-gone/document-2.recovery",
+                                        "Quorvel recovery 2\nPath: \n\nnewer format");
+    const std::string cutShort =
+        dir.Write("Recovery/instance-1-gone/document-3.recovery", offerable.substr(0, offerable.size() - 3));
+    const std::string link = gone + "/document-4.recovery";
+    fs::create_symlink(userLookalike, link);
+    const std::string notOurs = dir.Write("Recovery/instance-1-gone/notes.txt", "notes");
+    const std::string nested = dir.Write("Recovery/instance-1-gone/sub/document-5.recovery", offerable);
+
+    TOrphanedRecovery orphans(root, mine.Instance());
+    std::vector<std::string> offeredFiles;
+    for (const TOrphanedRecovery::TEntry& entry : orphans.Documents())
+        offeredFiles.push_back(entry.File);
+    EXPECT_EQ(offeredFiles, std::vector<std::string>({offered}));
+    EXPECT_EQ(orphans.Kept(), std::vector<std::string>({newer, cutShort, link}));
+
+    orphans.DeleteAll();
+    EXPECT_FALSE(FileExists(offered));
+    for (const std::string& file : {newer, cutShort, notOurs, nested, lockLinked, userPage, userLookalike})
+        EXPECT_TRUE(FileExists(file)) << file;
+    EXPECT_EQ(ReadBytes(userPage), "<p>the user's page</p>");
+    for (const std::string& kept : {link, root + "/instance-9-link", root + "/instance-8-locklink.lock"})
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(kept))) << kept;
+    EXPECT_EQ(Entries(dir.Path("user")), QStringList({"document-1.recovery", "page.html"}));
+
+    // Emptied of what it cannot offer, the folder goes at the next start.
+    for (const std::string& file : {newer, cutShort, link, notOurs, nested})
+        fs::remove(file);
+    fs::remove(gone + "/sub");
+    TOrphanedRecovery empty(root, mine.Instance());
+    EXPECT_TRUE(empty.Documents().empty());
+    EXPECT_TRUE(empty.Kept().empty());
+    empty.DeleteAll();
+    EXPECT_FALSE(fs::exists(gone));
 }
 
 TEST(DebounceTest, FiresOnceAfterAPauseAndAtTheLatestAfterTheLongestDelay) {

@@ -11,13 +11,27 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <sstream>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kMagic = "Quorvel recovery 1";
 const std::string kFileSuffix = ".recovery";
 const std::string kInstancePrefix = "instance-";
+const std::string kLockSuffix = ".lock";
+// A recovery file holds one document's text: a bound far above any page edited here.
+constexpr std::uintmax_t kMaxRecoveryBytes = std::uintmax_t(256) << 20;
 
 std::string Encoded(const std::string& text) {
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
@@ -28,7 +42,61 @@ std::string Decoded(const std::string& text) {
 }
 
 std::string LockPathOf(const std::string& instanceDir) {
-    return instanceDir + ".lock";
+    return instanceDir + kLockSuffix;
+}
+
+bool IsLink(const std::string& path) {
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(FsPath(path), error));
+}
+
+bool IsRealFolder(const std::string& path) {
+    std::error_code error;
+    return fs::is_directory(fs::symlink_status(FsPath(path), error));
+}
+
+bool IsRegularFileNotLink(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(fs::symlink_status(FsPath(path), error));
+}
+
+// The bytes of a regular file read without following a link; none for anything else, a file
+// that cannot be read, or one beyond the bound.
+std::optional<std::string> ReadRecoveryBytes(const std::string& path) {
+#ifdef Q_OS_UNIX
+    // O_NONBLOCK: a FIFO put in the folder must not stall the start.
+    const int handle = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (handle < 0)
+        return std::nullopt;
+    struct stat status {};
+    std::optional<std::string> bytes;
+    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) &&
+        std::uintmax_t(status.st_size) <= kMaxRecoveryBytes) {
+        std::string read(size_t(status.st_size), '\0');
+        size_t done = 0;
+        while (done < read.size()) {
+            const ssize_t count = ::read(handle, read.data() + done, read.size() - done);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            done += size_t(count);
+        }
+        if (done == read.size())
+            bytes = std::move(read);
+    }
+    ::close(handle);
+    return bytes;
+#else
+    std::error_code error;
+    if (!IsRegularFileNotLink(path) || fs::file_size(FsPath(path), error) > kMaxRecoveryBytes || error)
+        return std::nullopt;
+    try {
+        return ReadFileBytes(path);
+    } catch (const EFileError&) {
+        return std::nullopt;
+    }
+#endif
 }
 
 // A lock of our own is held for as long as the program runs: only a dead holder makes it stale.
@@ -51,6 +119,7 @@ std::string FormatRecoveryFile(const TRecoveryDocument& document) {
     bytes += std::string("Encoding: ") + (document.Utf8 ? "UTF-8" : "Latin-1") + '\n';
     bytes += "Time: " + document.Time + '\n';
     bytes += "Instance: " + document.Instance + '\n';
+    bytes += "Length: " + std::to_string(document.Text.size()) + '\n';
     bytes += '\n';
     return bytes + document.Text;
 }
@@ -60,6 +129,7 @@ std::optional<TRecoveryDocument> ParseRecoveryFile(const std::string& bytes) {
     if (end == std::string::npos || bytes.compare(0, kMagic.size() + 1, kMagic + '\n') != 0)
         return std::nullopt;
     TRecoveryDocument document;
+    std::optional<size_t> length; // absent in the files of earlier versions
     std::istringstream header(bytes.substr(kMagic.size() + 1, end - kMagic.size() - 1));
     for (std::string line; std::getline(header, line);) {
         const size_t colon = line.find(": ");
@@ -80,8 +150,16 @@ std::optional<TRecoveryDocument> ParseRecoveryFile(const std::string& bytes) {
             document.Time = value;
         else if (key == "Instance")
             document.Instance = value;
+        else if (key == "Length") {
+            if (value.empty() || value.size() > 15 ||
+                value.find_first_not_of("0123456789") != std::string::npos)
+                return std::nullopt;
+            length = size_t(std::stoull(value));
+        }
     }
     document.Text = bytes.substr(end + 2);
+    if (length && *length != document.Text.size())
+        return std::nullopt; // cut short, or not as written
     return document;
 }
 
@@ -89,8 +167,9 @@ TRecoveryStore::TRecoveryStore(const std::string& recoveryDir)
     : FRecoveryDir(recoveryDir), FThread(std::make_unique<QThread>()), FWorker(nullptr) {
     if (!QDir().mkpath(QtPath(FRecoveryDir)))
         throw EFileError("Cannot create the folder " + FRecoveryDir);
-    // Unsaved text may be private: the folder is the user's alone.
-    QFile::setPermissions(QtPath(FRecoveryDir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Unsaved text may be private: the folder is the user's alone (never a link's target changed).
+    if (IsRealFolder(FRecoveryDir))
+        QFile::setPermissions(QtPath(FRecoveryDir), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The pid names the instance for a person looking; the random part keeps names unique
     // when a pid comes round again.
     for (int attempt = 0; !FLock && attempt < 8; ++attempt) {
@@ -112,9 +191,10 @@ TRecoveryStore::~TRecoveryStore() {
     WaitForWrites();
     FThread->quit();
     FThread->wait();
-    // A folder still holding files is kept for the next start to offer.
-    if (QDir instanceDir(QtPath(InstanceDir())); instanceDir.isEmpty())
-        instanceDir.removeRecursively();
+    // Removes the folder only when empty: one still holding files is kept for the next start.
+    std::error_code error;
+    if (IsRealFolder(InstanceDir()))
+        fs::remove(FsPath(InstanceDir()), error);
 }
 
 std::string TRecoveryStore::InstanceDir() const {
@@ -127,7 +207,7 @@ std::string TRecoveryStore::NewDocumentFile() {
 
 void TRecoveryStore::Write(const std::string& file, TRecoveryDocument document) {
     document.Instance = FInstance;
-    document.Time = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
+    document.Time = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
     QMetaObject::invokeMethod(FWorker, [this, file, bytes = FormatRecoveryFile(document)] {
         try {
             SaveFileAtomically(file, bytes);
@@ -139,7 +219,10 @@ void TRecoveryStore::Write(const std::string& file, TRecoveryDocument document) 
 }
 
 void TRecoveryStore::Remove(const std::string& file) {
-    QMetaObject::invokeMethod(FWorker, [file] { QFile::remove(QtPath(file)); });
+    QMetaObject::invokeMethod(FWorker, [file] {
+        std::error_code error;
+        fs::remove(FsPath(file), error);
+    });
 }
 
 void TRecoveryStore::WaitForWrites() {
@@ -148,43 +231,72 @@ void TRecoveryStore::WaitForWrites() {
 }
 
 TOrphanedRecovery::TOrphanedRecovery(const std::string& recoveryDir, const std::string& ownInstance) {
-    const QStringList names = QDir(QtPath(recoveryDir))
-                                  .entryList({QString::fromStdString(kInstancePrefix + "*")},
-                                             QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : names) {
-        if (name.toStdString() == ownInstance)
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(FsPath(recoveryDir), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = CorePath(it->path().filename());
+        if (name.starts_with(kInstancePrefix) && !name.ends_with(kLockSuffix) && name != ownInstance)
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string folder = recoveryDir + "/" + name;
+        // A link, or a lock that is not a plain file, is no instance of ours: left alone.
+        if (!IsRealFolder(folder) || IsLink(LockPathOf(folder)))
             continue;
-        const std::string folder = recoveryDir + "/" + name.toStdString();
         std::unique_ptr<QLockFile> lock = LockAt(LockPathOf(folder));
         if (!lock)
             continue; // a running instance's
-        const QStringList files =
-            QDir(QtPath(folder))
-                .entryList({QString::fromStdString("*" + kFileSuffix)}, QDir::Files, QDir::Name);
-        for (const QString& fileName : files) {
-            const std::string file = folder + "/" + fileName.toStdString();
-            try {
-                if (std::optional<TRecoveryDocument> document = ParseRecoveryFile(ReadFileBytes(file)))
-                    FDocuments.push_back({file, std::move(*document)});
-            } catch (const EFileError&) {
-                // Unreadable: nothing to offer from it.
-            }
+        std::vector<std::string> files;
+        std::error_code listError;
+        for (fs::directory_iterator it(FsPath(folder), listError), end; !listError && it != end;
+             it.increment(listError)) {
+            const std::string fileName = CorePath(it->path().filename());
+            if (fileName.ends_with(kFileSuffix))
+                files.push_back(folder + "/" + fileName);
+        }
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files) {
+            std::optional<TRecoveryDocument> document;
+            if (std::optional<std::string> bytes = ReadRecoveryBytes(file))
+                document = ParseRecoveryFile(*bytes);
+            if (document)
+                FDocuments.push_back({file, std::move(*document)});
+            else
+                FKept.push_back(file);
         }
         FFolders.push_back(folder);
         FLocks.push_back(std::move(lock));
     }
-    std::stable_sort(FDocuments.begin(), FDocuments.end(),
-                     [](const TEntry& a, const TEntry& b) { return a.Document.Time < b.Document.Time; });
+    // Oldest first; a time that cannot be read counts as oldest.
+    std::stable_sort(FDocuments.begin(), FDocuments.end(), [](const TEntry& a, const TEntry& b) {
+        const QDateTime timeA = RecoveryTime(a.Document);
+        const QDateTime timeB = RecoveryTime(b.Document);
+        if (!timeA.isValid() || !timeB.isValid())
+            return !timeA.isValid() && timeB.isValid();
+        return timeA < timeB;
+    });
 }
 
 TOrphanedRecovery::~TOrphanedRecovery() = default;
 
 void TOrphanedRecovery::DeleteAll() {
+    std::error_code error;
+    for (const TEntry& entry : FDocuments)
+        if (IsRegularFileNotLink(entry.File))
+            fs::remove(FsPath(entry.File), error);
+    // Only an empty folder goes: whatever else is in it stays, and so does the folder.
     for (const std::string& folder : FFolders)
-        QDir(QtPath(folder)).removeRecursively();
+        if (IsRealFolder(folder))
+            fs::remove(FsPath(folder), error);
     for (const std::unique_ptr<QLockFile>& lock : FLocks)
         lock->unlock();
     FFolders.clear();
     FLocks.clear();
     FDocuments.clear();
+}
+
+QDateTime RecoveryTime(const TRecoveryDocument& document) {
+    return QDateTime::fromString(QString::fromStdString(document.Time), Qt::ISODateWithMs);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -17,15 +18,16 @@ struct TRecoveryDocument {
     std::string Caption; // the tab's caption without the modified mark
     TKind Kind = TKind::HTML;
     bool Utf8 = true; // the encoding the file is written in: UTF-8, else Latin-1
-    std::string Time; // when it was kept, ISO 8601 in UTC
+    std::string Time; // when it was kept, ISO 8601 in UTC (with milliseconds since they are written)
     std::string Instance;
     std::string Text; // the editor's text, UTF-8
 };
 
-/// A recovery file: a header of "Key: value" lines (path and caption percent-encoded), an
-/// empty line, then the text.
+/// A recovery file: a header of "Key: value" lines (path and caption percent-encoded, the
+/// text's length in bytes), an empty line, then the text.
 [[nodiscard]] std::string FormatRecoveryFile(const TRecoveryDocument& document);
-/// The document of a recovery file; none for bytes that are not one.
+/// The document of a recovery file; none for bytes that are not one, a newer format's, or a
+/// file cut short (its text shorter than its header says).
 [[nodiscard]] std::optional<TRecoveryDocument> ParseRecoveryFile(const std::string& bytes);
 
 /// The recovery files of this instance of the program: a folder of its own under the recovery
@@ -38,7 +40,7 @@ public:
     /// Creates recoveryDir and this instance's folder and lock. Throws EFileError.
     explicit TRecoveryStore(const std::string& recoveryDir);
     /// Waits for the pending writes; an instance folder left empty is removed with its lock
-    /// (a clean exit), one still holding files is kept for the next start.
+    /// (a clean exit), one still holding anything is kept for the next start.
     ~TRecoveryStore() override;
 
     [[nodiscard]] const std::string& RecoveryDir() const { return FRecoveryDir; }
@@ -71,6 +73,8 @@ private:
 
 /// The recovery files of instances that are no longer running (their lock is free or stale),
 /// taken over: their locks are held until this object goes, so no other instance offers them too.
+/// Only real folders named instance-* directly in the recovery folder are looked into, and in
+/// them only regular files named *.recovery are read: a link is never followed.
 class TOrphanedRecovery {
 public:
     struct TEntry {
@@ -86,11 +90,19 @@ public:
 
     /// The documents, oldest first.
     [[nodiscard]] const std::vector<TEntry>& Documents() const { return FDocuments; }
-    /// Deletes the taken instances' folders and locks.
+    /// The *.recovery entries of the taken folders that cannot be offered (a newer version's,
+    /// cut short, unreadable, too large, not a regular file); they are never deleted.
+    [[nodiscard]] const std::vector<std::string>& Kept() const { return FKept; }
+    /// Deletes the files of Documents() by name, then each taken folder that this left empty,
+    /// and the taken locks. Nothing else is touched, and nothing is removed recursively.
     void DeleteAll();
 
 private:
     std::vector<std::string> FFolders;
     std::vector<std::unique_ptr<QLockFile>> FLocks;
     std::vector<TEntry> FDocuments;
+    std::vector<std::string> FKept;
 };
+
+/// When a recovery file's text was kept; invalid for a time that cannot be read.
+[[nodiscard]] QDateTime RecoveryTime(const TRecoveryDocument& document);

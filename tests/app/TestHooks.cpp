@@ -1,4 +1,4 @@
-#include "app/uTestHooks.h"
+#include "TestHooks.h"
 
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
@@ -15,6 +15,18 @@ void PrintLine(const QString& line) {
     std::fflush(stdout);
 }
 
+QString OneLine(QString text) {
+    return text.replace(QStringLiteral("\n\r"), QStringLiteral(" | "));
+}
+
+int AnswerFor(const QByteArray& answer) {
+    if (answer == "yes")
+        return mrYes;
+    if (answer == "later")
+        return TfrmAsk::mrClosed; // what Esc answers to a question that may wait
+    return mrNo;
+}
+
 } // namespace
 
 TTestHooks::TTestHooks() : FTypeText(qgetenv("QUORVEL_TEST_TYPE")) {
@@ -24,7 +36,7 @@ TTestHooks::TTestHooks() : FTypeText(qgetenv("QUORVEL_TEST_TYPE")) {
     FAnswering = true;
     FScript = std::make_unique<TScriptedPlatform>();
     // Enough answers for any start; an empty queue would answer No.
-    FScript->Answers.assign(64, answer == "yes" ? mrYes : mrNo);
+    FScript->Answers.assign(64, AnswerFor(answer));
     FScoped = std::make_unique<TScopedPlatform>(*FScript);
 }
 
@@ -33,8 +45,10 @@ TTestHooks::~TTestHooks() = default;
 void TTestHooks::Attach(TfrmMain& window) {
     if (!FTypeText.isEmpty() && window.Recovery()) {
         QTimer::singleShot(0, &window, [this, &window] {
-            auto* frame = qobject_cast<TSourceDocumentFrame*>(
-                window.pcMDI->NewFrameTab(TDocumentKind::HTML, QStringLiteral("Untitled")));
+            auto* frame = qobject_cast<TSourceDocumentFrame*>(window.pcMDI->ActiveFrame());
+            if (!frame)
+                frame = qobject_cast<TSourceDocumentFrame*>(
+                    window.pcMDI->NewFrameTab(TDocumentKind::HTML, QStringLiteral("Untitled")));
             QObject::connect(
                 &window.Recovery()->Store(), &TRecoveryStore::Written, &window,
                 [](const QString& file) { PrintLine("typed " + file); }, Qt::SingleShotConnection);
@@ -43,9 +57,11 @@ void TTestHooks::Attach(TfrmMain& window) {
     }
     if (FAnswering) {
         QTimer::singleShot(0, &window, [this, &window] {
-            for (const QString& question : FScript->Questions())
-                PrintLine("question: " +
-                          QString(question).replace(QStringLiteral("\n\r"), QStringLiteral(" | ")));
+            for (const TScriptedPlatform::TShown& shown : FScript->Shown)
+                if (shown.Kind == TScriptedPlatform::TShown::TKind::Message)
+                    PrintLine("message: " + OneLine(shown.Text));
+                else if (shown.Kind == TScriptedPlatform::TShown::TKind::Question)
+                    PrintLine("question: " + OneLine(shown.Text));
             for (int i = 0; i < window.pcMDI->count(); ++i) {
                 PrintLine("tab: " + window.pcMDI->tabText(i));
                 if (auto* frame = qobject_cast<TSourceDocumentFrame*>(window.pcMDI->Frame(i)))
