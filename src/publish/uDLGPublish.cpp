@@ -322,6 +322,10 @@ void TfrmDLGPublish::btnUploadClick() {
         return;
     }
     settings.Password = UploadPassword(settings.Account);
+    if (const std::string problem = UploadPasswordProblem(settings.Password); !problem.empty()) {
+        Platform().ShowMessage(Q(problem));
+        return;
+    }
     TUploadEvents events;
     events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
     events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };

@@ -138,6 +138,19 @@ TEST_F(DLGUploadTest, UploadWithoutAHostSaysSoAndStartsNothing) {
         << Script.Shown.front().Text.toStdString();
 }
 
+TEST_F(DLGUploadTest, APasswordWithALineBreakIsRefusedBeforeConnecting) {
+    TFtpTestServer server(Server, "ann", "pw", {});
+    WriteProject("ftp://127.0.0.1", server.Port());
+    Dir.Write("out/index.html", "published earlier");
+    Secrets.Secrets["ftp://ann@ftp://127.0.0.1:" + QString::number(server.Port())] = "pw\r\nDELE index.html";
+    auto dialog = NewDialog();
+    dialog->btnUpload->click();
+    EXPECT_FALSE(dialog->Publishing());
+    ASSERT_EQ(Script.Shown.size(), 1u);
+    EXPECT_EQ(Script.Shown.front().Text.toStdString(), UploadPasswordProblem("\n"));
+    EXPECT_TRUE(QDir(QString::fromStdString(Server)).isEmpty());
+}
+
 TEST_F(DLGUploadTest, CancelEndsAnUploadThatWaitsForTheServer) {
     // A server that takes the connection and never says a word.
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);

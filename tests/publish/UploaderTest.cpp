@@ -326,7 +326,8 @@ TEST_F(UploadTest, RefusedFileIsRetriedOnceReportedAndTheRunGoesOn) {
     });
     ASSERT_NE(failed, Log.end()) << LogText();
     ASSERT_NE(failed + 1, Log.end());
-    EXPECT_TRUE((failed + 1)->starts_with("/b.html - Not uploaded (") && !(failed + 1)->ends_with("again"));
+    EXPECT_EQ(*(failed + 1),
+              "/b.html - Not uploaded (the server refused to put the file in place: RNTO b.html)");
     EXPECT_TRUE(IsUploadFailureLine(*(failed + 1)));
     EXPECT_EQ(ReadBytes(Dir.Path("events")), "refused b.html\nrefused b.html\n") << "tried exactly twice";
     // No temporary file is left behind, and the refused file is tried again next time.

@@ -214,6 +214,30 @@ std::string StopText(CURLcode code, const std::string& detail, const TUploadTarg
     }
 }
 
+// What went wrong with one file, in words, with the server's own answer.
+std::string FileErrorText(CURLcode code, const std::string& detail) {
+    switch (code) {
+    case CURLE_QUOTE_ERROR: {
+        static constexpr char kQuote[] = "QUOT string not accepted: "; // libcurl's, before the command
+        return "the server refused to put the file in place: " +
+               (detail.starts_with(kQuote) ? detail.substr(std::strlen(kQuote)) : detail);
+    }
+    case CURLE_UPLOAD_FAILED:
+        return "the server refused the file: " + detail;
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return "the server denied access: " + detail;
+    case CURLE_REMOTE_DISK_FULL:
+        return "the server's disk is full: " + detail;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+        return "the connection broke: " + detail;
+    default:
+        return detail;
+    }
+}
+
 } // namespace
 
 bool IsUploadTempName(const std::string& name) {
@@ -299,7 +323,8 @@ public:
         bool NotFound = false; // the file or folder asked for is not on the server
         bool TooLarge = false; // a file fetched was larger than the bound
         CURLcode Code = CURLE_OK;
-        std::string Error;
+        std::string Error;   // libcurl's text, with the server's answer
+        std::string Message; // the same in words, for a file's log line
     };
 
     TConnection(const TUploadTarget& target, const std::string& password, int stallSeconds,
@@ -554,6 +579,7 @@ private:
         outcome.Error = FErrorText[0] ? FErrorText : curl_easy_strerror(code);
         while (!outcome.Error.empty() && (outcome.Error.back() == '\n' || outcome.Error.back() == '\r'))
             outcome.Error.pop_back();
+        outcome.Message = FileErrorText(code, outcome.Error);
         return outcome;
     }
 
@@ -820,7 +846,7 @@ TUploadResult TUploader::Run() {
                        const char* failedText) {
         TConnection::TOutcome outcome = work();
         if (!outcome.Ok && !outcome.Cancelled && !outcome.StopsRun) {
-            WriteLog(LogName(relative) + " - " + failedText + " (" + outcome.Error + "), trying again");
+            WriteLog(LogName(relative) + " - " + failedText + " (" + outcome.Message + "), trying again");
             outcome = work();
         }
         if (outcome.Cancelled || FCancelled) {
@@ -835,7 +861,7 @@ TUploadResult TUploader::Run() {
             stop(outcome);
             return false;
         }
-        WriteLog(LogName(relative) + " - " + failedText + " (" + outcome.Error + ")");
+        WriteLog(LogName(relative) + " - " + failedText + " (" + outcome.Message + ")");
         return true;
     };
     // Removes the temporary files that earlier runs left in folder (once per folder); false when
