@@ -67,7 +67,7 @@ public:
     QPushButton* btnDryRun;
     QPushButton* btnCancel;
     QPushButton* btnUpload;
-    QCheckBox* chkThenUpload;   // upload after a publish without failures
+    QCheckBox* chkThenUpload;   // upload after a publish, as UploadAfterPublishSkip rules
     QCheckBox* chkDeleteRemote; // delete on the server what the Destination Root no longer holds
     QProgressBar* pbar;
     QListWidget* lbLog;

@@ -417,9 +417,9 @@ public:
         TOutcome outcome = Perform(true);
         Set(CURLOPT_POSTQUOTE, static_cast<curl_slist*>(nullptr));
         FData = nullptr;
-        // Once the server has answered, a failed transfer (cancelled and timed out ones too) may
-        // have left the temporary file, and on SFTP the old file moved aside.
-        if (!outcome.Ok && FAnswered) {
+        // Unless the server was never reached, a failed transfer (cancelled and timed out ones
+        // too) may have left the temporary file, and on SFTP the old file moved aside.
+        if (!outcome.Ok && (FAnswered || !StopsRun(outcome.Code))) {
             TSlist commands;
             if (sftp) {
                 commands.Add("*rename " + SftpQuoted(SftpPath(Join(folder, aside))) + " " +
