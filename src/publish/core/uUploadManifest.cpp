@@ -6,7 +6,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QFile>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <sstream>
@@ -161,11 +161,13 @@ std::string ReadRegularFileBounded(const std::string& path, uint64_t maxBytes,
         fail("replaced by another file while the upload ran, not read");
     if (uint64_t(status.st_size) > maxBytes)
         fail("larger than " + std::to_string(maxBytes) + " bytes, not read");
+    // The file as it was when opened: bytes appended meanwhile are not read.
+    const size_t size = size_t(status.st_size);
     std::string bytes;
-    bytes.reserve(size_t(status.st_size));
+    bytes.reserve(size);
     char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(handle, buffer, sizeof buffer);
+    while (bytes.size() < size) {
+        const ssize_t got = ::read(handle, buffer, std::min(sizeof buffer, size - bytes.size()));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -173,8 +175,6 @@ std::string ReadRegularFileBounded(const std::string& path, uint64_t maxBytes,
         }
         if (got == 0)
             break;
-        if (bytes.size() + size_t(got) > maxBytes)
-            fail("larger than " + std::to_string(maxBytes) + " bytes, not read");
         bytes.append(buffer, size_t(got));
     }
     return bytes;

@@ -69,7 +69,7 @@ struct TFileIdentity {
 
 /// The content of path when it is a regular file, not a symbolic link, of at most maxBytes, and
 /// (when identity is given and known) the very file of that identity: checked on the opened file
-/// before a byte is read, so a link or a FIFO swapped in is never read. Throws EFileError saying
-/// why not.
+/// before a byte is read, so a link or a FIFO swapped in is never read; no more than its size
+/// then is read. Throws EFileError saying why not.
 [[nodiscard]] std::string ReadRegularFileBounded(const std::string& path, uint64_t maxBytes,
                                                  const TFileIdentity* identity = nullptr);
