@@ -37,8 +37,9 @@ constexpr char kUsage[] =
     "                  Destination Root to the project's FTP server (only files changed since\n"
     "                  the last upload); a skipped upload is said\n"
     "  --upload-only   upload the Destination Root as it is, without publishing\n"
-    "  --delete-remote with an upload: delete on the server the files earlier uploads sent\n"
-    "                  that the Destination Root no longer holds\n"
+    "  --delete-remote with an upload: delete on the server the files this project's uploads\n"
+    "                  sent there that the Destination Root no longer holds, when their bytes\n"
+    "                  on the server are still the ones sent\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -54,7 +55,8 @@ constexpr char kUsage[] =
     "HOST (FTP that must switch to TLS). TLS certificates are checked against the system's and\n"
     "those of the file named by QUORVEL_CA_FILE. The password is taken from QUORVEL_FTP_PASSWORD,\n"
     "or else from the project file when it keeps one (the editor keeps it in the desktop's\n"
-    "secret store, which this program does not read).\n";
+    "secret store, which this program does not read). Only regular files are uploaded: a\n"
+    "symbolic link in the Destination Root is never followed, and is reported.\n";
 
 struct TCommandLine {
     std::optional<std::string> Source, Dest, Config;
