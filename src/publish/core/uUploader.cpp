@@ -795,8 +795,7 @@ TUploadResult TUploader::Run() {
     }
     InitCurlOnce();
     const std::string root = AddTrailingBackslash(FSettings.DestRoot);
-    const std::string recordFolder =
-        FSettings.RecordFolder.empty() ? UploadRecordFolder() : AddTrailingBackslash(FSettings.RecordFolder);
+    const std::string recordFolder = UploadRecordFolder();
     const std::string manifestPath = UploadRecordPath(
         recordFolder, FSettings.ProjectFile.empty() ? root : FSettings.ProjectFile, target.Describe());
     TUploadManifest manifest = TUploadManifest::Load(manifestPath, target.Describe());

@@ -37,14 +37,14 @@ std::string ParseUploadTarget(const TFtpAccount& account, TUploadTarget& target)
 [[nodiscard]] std::string UploadPasswordProblem(const std::string& password);
 
 struct TUploadSettings {
-    std::string DestRoot;    // the folder whose files are sent
-    std::string ProjectFile; // names the upload record with the target; "" : the Destination Root does
-    TFtpAccount Account;     // the server
-    std::string Password;    // never logged
-    bool DeleteRemoved =
-        false;                // delete on the server what earlier uploads sent and the folder no longer holds
-    std::string RecordFolder; // where the upload records are kept; "" : UploadRecordFolder()
-    int StallSeconds = 60;    // a transfer that moves no byte for this long fails
+    std::string DestRoot; // the folder whose files are sent
+    // Names the upload record with the target; "": the Destination Root does.
+    std::string ProjectFile;
+    TFtpAccount Account;  // the server
+    std::string Password; // never logged
+    // Delete on the server what this project sent there and the folder no longer holds.
+    bool DeleteRemoved = false;
+    int StallSeconds = 60; // a transfer that moves no byte for this long fails
 };
 
 /// How a run reports; every member may be left empty. Called on the thread that runs Run.
@@ -54,7 +54,7 @@ struct TUploadEvents {
 };
 
 struct TUploadResult {
-    bool Refused = false; // nothing was sent (no account, no Destination Root)
+    bool Refused = false; // nothing was sent (no usable account, no Destination Root)
     std::string Refusal;
     bool Cancelled = false;
     bool Stopped = false;   // the server could not be reached or refused the login or its identity
