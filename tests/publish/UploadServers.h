@@ -26,7 +26,7 @@ public:
         std::string Refuse;                    // a file name the server refuses
         std::string EventsFile;                // where the server notes each refusal
         int DropAfterBytes = 0;                // drops the connection in the first upload bigger than this
-        int StallAfterBytes = 0; // stops reading (and answering) the first upload bigger than this
+        int StallAfterBytes = 0; // stops reading (and answering) each upload bigger than this
     };
     TFtpTestServer(const std::string& root, const std::string& user, const std::string& password,
                    TOptions options);

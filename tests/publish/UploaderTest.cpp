@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <pwd.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -559,9 +561,35 @@ TEST_F(UploadTest, NoTemporaryFileStaysOnTheServer) {
     EXPECT_EQ(result.Sent, 2);
     EXPECT_EQ(Logged("/.qvup-abcdefghij12.tmp - Removed (left on the server by an earlier upload)"), 1)
         << LogText();
-    EXPECT_EQ(FilesBelow(Server),
-              (std::vector<std::string>{"site/.qvup-ABCDEFGHIJKL.tmp", "site/.qvup-short.tmp", "site/a.html",
-                                        "site/keep.tmp", "site/sub/b.html"}));
+    const std::vector<std::string> expected{"site/.qvup-ABCDEFGHIJKL.tmp", "site/.qvup-short.tmp",
+                                            "site/a.html", "site/keep.tmp", "site/sub/b.html"};
+    EXPECT_EQ(FilesBelow(Server), expected);
+
+    // Cancelled while the server sits on the file: its temporary file goes too.
+    TUploadSettings settings;
+    settings.DestRoot = Out;
+    settings.ProjectFile = ProjectFile;
+    settings.Account.Host = "ftp://127.0.0.1";
+    settings.Account.Port = server.Port();
+    settings.Account.Directory = "/site";
+    settings.Account.Username = kUser;
+    settings.Password = kPassword;
+    TUploader uploader(settings, {});
+    TUploadResult cancelled;
+    std::thread run([&] { cancelled = uploader.Run(); });
+    const bool sitting = QTest::qWaitFor(
+        [&] {
+            for (const std::string& file : FilesBelow(Site))
+                if (IsUploadTempName(file) && std::filesystem::file_size(Site + file) > 64 * 1024)
+                    return true;
+            return false;
+        },
+        30000);
+    uploader.Cancel();
+    run.join();
+    ASSERT_TRUE(sitting) << "the transfer never reached the server";
+    EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_EQ(FilesBelow(Server), expected);
 }
 
 TEST(UploadRecordTest, OnlyARegularFileIsReadAndOnlyUpToItsBound) {

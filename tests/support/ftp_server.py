@@ -7,8 +7,8 @@ Prints "PORT <n>" once it listens on 127.0.0.1 (on a free port), then serves unt
                  "refused NAME" to the file --events names
 --drop BYTES     closes the connection (control and data) in the middle of the first upload
                  that brings more than BYTES bytes
---stall BYTES    stops reading the first upload that brings more than BYTES bytes, its partial
-                 file kept on disk and no answer given (a server whose disk is full)
+--stall BYTES    stops reading each upload that brings more than BYTES bytes, its partial file
+                 kept on disk and no answer given (a server whose disk is full)
 """
 import argparse
 import os
@@ -52,9 +52,9 @@ def main():
                     dropped.append(True)
                     self.cmd_channel.close()
                     self.close()
-            if self.receive and args.stall and not stalled:
+            if self.receive and args.stall and self not in stalled:
                 if self.tot_bytes_received > args.stall:
-                    stalled.append(True)
+                    stalled.append(self)
                     self.file_obj.flush()
                     self.del_channel()  # never read again, never answered
 
