@@ -39,6 +39,8 @@ port=$(sed -n 's/^PORT //p' "$work/server.out")
 [[ -n $port ]] || { echo "the FTP server did not start: $(cat "$work/server.log")" >&2; exit 1; }
 printf '[FTP]\nHost=ftp://127.0.0.1\nPort=%s\nDirectory=/quorvel\nUsername=bench\n' "$port" >> "$project"
 export QUORVEL_FTP_PASSWORD=$password
+# The record of what was sent lies in the per-user data folder: the bench's own.
+export XDG_DATA_HOME=$work/data
 
 source "$here/timing.sh"
 lftp_run() { lftp -u "bench,$password" -p "$port" -e "set ftp:ssl-allow no; $1; quit" 127.0.0.1; }
@@ -50,7 +52,7 @@ sleep 3
 changed=$work/out/dir07/page00007.html
 qf=() qc=() lf=() lc=() qw=() lw=()
 for ((r = 0; r < runs; r++)); do
-    rm -rf "$work/server/quorvel" "$work/server/lftp" "$work/out/.quorvel-upload"
+    rm -rf "$work/server/quorvel" "$work/server/lftp" "$work/data/Quorvel/Uploads"
     mkdir -p "$work/server/lftp"
     read -r wall cpu < <(timed quorvel_run)
     qf+=("$wall") qc+=("$cpu")
@@ -65,9 +67,9 @@ for ((r = 0; r < runs; r++)); do
     cmp -s "$changed" "$work/server/quorvel/dir07/page00007.html" || { echo "quorvel: change not uploaded" >&2; exit 1; }
     cmp -s "$changed" "$work/server/lftp/dir07/page00007.html" || { echo "lftp: change not uploaded" >&2; exit 1; }
 done
-diff -rq -x .quorvel-upload "$work/out" "$work/server/quorvel" > /dev/null || { echo "quorvel: trees differ" >&2; exit 1; }
+diff -rq -x '.quorvel*' "$work/out" "$work/server/quorvel" > /dev/null || { echo "quorvel: trees differ" >&2; exit 1; }
 
-files=$(find "$work/out" -type f ! -name '.quorvel-upload' | wc -l)
+files=$(find "$work/out" -type f ! -name '.quorvel*' | wc -l)
 printf 'pages %d, files %d, %d MB, plain FTP to pyftpdlib on 127.0.0.1, best of %d runs\n' "$pages" "$files" \
     "$(du -sm "$work/out" | cut -f1)" "$runs"
 printf '%-40s %8s %8s   %s\n' "" "wall ms" "cpu ms" "(wall of each run)"

@@ -5,6 +5,7 @@
 #include "platform/uSecretStore.h"
 #include "project/core/uFtpAccount.h"
 #include "project/core/uProjectFile.h"
+#include "publish/core/uUploadCommand.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
@@ -261,10 +262,10 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
         FHost.SaveProject();
     notStarted.dismiss();
 
-    FPublishSucceeded = false;
+    FUploadSkip.clear();
     StartRun([this, dryRun] {
         const TPublishResult result = FPublisher->Publish();
-        FPublishSucceeded = !dryRun && !result.Cancelled && result.Failed == 0;
+        FUploadSkip = UploadAfterPublishSkip(result, dryRun);
     });
 }
 
@@ -308,6 +309,7 @@ void TfrmDLGPublish::btnUploadClick() {
         settings.Account = ReadFtpAccount(ini);
     }
     settings.DestRoot = WithSeparator(deProj_DestRoot);
+    settings.ProjectFile = FHost.ProjectFile;
     settings.DeleteRemoved = chkDeleteRemote->isChecked();
     TUploadTarget target;
     if (const std::string problem = ParseUploadTarget(settings.Account, target); !problem.empty()) {
@@ -320,6 +322,10 @@ void TfrmDLGPublish::btnUploadClick() {
         return;
     }
     settings.Password = UploadPassword(settings.Account);
+    if (const std::string problem = UploadPasswordProblem(settings.Password); !problem.empty()) {
+        Platform().ShowMessage(Q(problem));
+        return;
+    }
     TUploadEvents events;
     events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
     events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
@@ -343,12 +349,14 @@ void TfrmDLGPublish::RunFinished() {
     FRunThread->wait();
     delete FRunThread;
     FRunThread = nullptr;
-    const bool thenUpload = FPublisher && FPublishSucceeded && chkThenUpload->isChecked() && !FCloseAfterRun;
+    const bool thenUpload = FPublisher && chkThenUpload->isChecked() && !FCloseAfterRun && !FRunFailure;
+    if (thenUpload && !FUploadSkip.empty())
+        WriteLogLine(Q(FUploadSkip)); // the same rule as quorvel-publish --upload, and said
     FPublisher.reset();
     FUploader.reset();
     SetRunning(false);
     emit PublishingFinished();
-    if (thenUpload && !FRunFailure) {
+    if (thenUpload && FUploadSkip.empty()) {
         btnUploadClick();
         return;
     }

@@ -67,7 +67,7 @@ public:
     QPushButton* btnDryRun;
     QPushButton* btnCancel;
     QPushButton* btnUpload;
-    QCheckBox* chkThenUpload;   // upload after a publish without failures
+    QCheckBox* chkThenUpload;   // upload after a publish, as UploadAfterPublishSkip rules
     QCheckBox* chkDeleteRemote; // delete on the server what the Destination Root no longer holds
     QProgressBar* pbar;
     QListWidget* lbLog;
@@ -98,7 +98,7 @@ private:
     TPublishDialogHost FHost;
     std::unique_ptr<TPublisher> FPublisher;
     std::unique_ptr<TUploader> FUploader;
-    bool FPublishSucceeded = false; // the last publish run completed without a failed file
+    std::string FUploadSkip; // why the last publish run is not followed by an upload ("" : it is)
     QThread* FRunThread = nullptr;
     std::exception_ptr FRunFailure; // an error that stopped the run, reported on the window's thread
     bool FPublishing = false;

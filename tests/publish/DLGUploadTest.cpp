@@ -2,6 +2,8 @@
 #include "UploadServers.h"
 #include "platform/uScriptedPlatform.h"
 #include "platform/uScriptedSecretStore.h"
+#include "publish/core/uPublishCommand.h"
+#include "publish/core/uUploadCommand.h"
 #include "publish/core/uUploader.h"
 #include "publish/uDLGPublish.h"
 
@@ -9,10 +11,12 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,8 +33,12 @@ protected:
     TScriptedSecretStore Secrets;
     TScopedSecretStore ScopedSecrets{Secrets};
     const std::string Server = Dir.Path("server");
+    // The per-user upload records go to the test's own folder.
+    const QByteArray OldHome = qgetenv("HOME");
+    ~DLGUploadTest() override { qputenv("HOME", OldHome); }
 
     DLGUploadTest() {
+        qputenv("HOME", QByteArray::fromStdString(Dir.Path("home")));
         QDir().mkpath(QString::fromStdString(Server));
         Dir.Write("src/index.html", "<h1>#PROJNAME#</h1>");
     }
@@ -79,6 +87,47 @@ TEST_F(DLGUploadTest, ThenUploadSendsThePublishedSiteWithThePasswordFromTheSecre
     EXPECT_TRUE(dialog->btnUpload->isEnabled());
 }
 
+TEST_F(DLGUploadTest, OneRuleForAnUploadAfterPublishingAndASkipIsSaid) {
+    TFtpTestServer server(Server, "ann", "from-the-store", {});
+    WriteProject("ftp://127.0.0.1", server.Port());
+    Dir.Write("src/index.html", "<a href=\"missing.html\">#PROJNAME#</a>");
+    Secrets.Secrets["ftp://ann@ftp://127.0.0.1:" + QString::number(server.Port())] = "from-the-store";
+    const std::string skipped =
+        "Upload skipped: publishing found 1 broken link. Mend them and publish again, or "
+        "upload the site as it stands with Upload (--upload-only).";
+    {
+        auto dialog = NewDialog();
+        dialog->cbCheckLinks->setChecked(true);
+        dialog->chkThenUpload->setChecked(true);
+        QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
+        dialog->btnPublish->click();
+        ASSERT_TRUE(finished.wait(kRunTimeoutMs));
+        EXPECT_FALSE(dialog->Publishing()) << "no upload follows";
+        const QStringList log = Lines(dialog->lbLog);
+        EXPECT_EQ(log.last().toStdString(), skipped) << log.join('\n').toStdString();
+    }
+    // quorvel-publish --check-links --upload: the same rule, said the same way.
+    qputenv(FtpPasswordVariable, "from-the-store");
+    auto unset = qScopeGuard([] { qunsetenv(FtpPasswordVariable); });
+    std::ostringstream out, err;
+    EXPECT_EQ(
+        RunPublishCommand({"--config", Settings, "--check-links", "--upload", Project}, out, err, false),
+        PublishExitSomeFailed);
+    EXPECT_NE(out.str().find(skipped), std::string::npos) << out.str() << err.str();
+    EXPECT_TRUE(QDir(QString::fromStdString(Server)).isEmpty()) << "nothing was uploaded";
+
+    // The rule itself: an upload follows only a written, completed run without failures.
+    TPublishResult clean;
+    EXPECT_EQ(UploadAfterPublishSkip(clean, false), "");
+    EXPECT_EQ(UploadAfterPublishSkip(clean, true), "Upload skipped: a dry run writes nothing to upload.");
+    TPublishResult failed;
+    failed.Failed = 2;
+    EXPECT_EQ(UploadAfterPublishSkip(failed, false), "Upload skipped: 2 files were not published.");
+    TPublishResult cancelled;
+    cancelled.Cancelled = true;
+    EXPECT_EQ(UploadAfterPublishSkip(cancelled, false), "Upload skipped: publishing was cancelled.");
+}
+
 TEST_F(DLGUploadTest, UploadWithoutAHostSaysSoAndStartsNothing) {
     WriteProject("", 21);
     auto dialog = NewDialog();
@@ -87,6 +136,19 @@ TEST_F(DLGUploadTest, UploadWithoutAHostSaysSoAndStartsNothing) {
     ASSERT_EQ(Script.Shown.size(), 1u);
     EXPECT_TRUE(Script.Shown.front().Text.startsWith("The project has no FTP host."))
         << Script.Shown.front().Text.toStdString();
+}
+
+TEST_F(DLGUploadTest, APasswordWithALineBreakIsRefusedBeforeConnecting) {
+    TFtpTestServer server(Server, "ann", "pw", {});
+    WriteProject("ftp://127.0.0.1", server.Port());
+    Dir.Write("out/index.html", "published earlier");
+    Secrets.Secrets["ftp://ann@ftp://127.0.0.1:" + QString::number(server.Port())] = "pw\r\nDELE index.html";
+    auto dialog = NewDialog();
+    dialog->btnUpload->click();
+    EXPECT_FALSE(dialog->Publishing());
+    ASSERT_EQ(Script.Shown.size(), 1u);
+    EXPECT_EQ(Script.Shown.front().Text.toStdString(), UploadPasswordProblem("\n"));
+    EXPECT_TRUE(QDir(QString::fromStdString(Server)).isEmpty());
 }
 
 TEST_F(DLGUploadTest, CancelEndsAnUploadThatWaitsForTheServer) {

@@ -99,6 +99,8 @@ TFtpTestServer::TFtpTestServer(const std::string& root, const std::string& user,
         arguments << "--refuse" << Q8(options.Refuse) << "--events" << Q8(options.EventsFile);
     if (options.DropAfterBytes > 0)
         arguments << "--drop" << QString::number(options.DropAfterBytes);
+    if (options.StallAfterBytes > 0)
+        arguments << "--stall" << QString::number(options.StallAfterBytes);
     // Debian's pyftpdlib belongs to the system's interpreter.
     FProcess.start(QStringLiteral("/usr/bin/python3"), arguments);
     QElapsedTimer clock;
@@ -120,7 +122,9 @@ TFtpTestServer::~TFtpTestServer() {
     Stop(FProcess);
 }
 
-TSshTestServer::TSshTestServer(const std::string& folder, const std::string& home) : FFolder(folder) {
+TSshTestServer::TSshTestServer(const std::string& folder, const std::string& home,
+                               const std::string& sftpOptions)
+    : FFolder(folder) {
     QDir().mkpath(Q8(home + "/.ssh"));
     RunTool("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", Q8(folder + "/host_key")});
     RunTool("ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-f", Q8(home + "/.ssh/id_ed25519")});
@@ -142,7 +146,9 @@ TSshTestServer::TSshTestServer(const std::string& folder, const std::string& hom
                                "PasswordAuthentication no\n"
                                "KbdInteractiveAuthentication no\n"
                                "PermitRootLogin prohibit-password\n"
-                               "Subsystem sftp internal-sftp\n"
+                               "Subsystem sftp internal-sftp " +
+                               sftpOptions +
+                               "\n"
                                "LogLevel VERBOSE\n";
     WriteText(folder + "/sshd_config", config);
     const std::string hostKey = ReadBytes(folder + "/host_key.pub");

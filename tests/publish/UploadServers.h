@@ -26,6 +26,7 @@ public:
         std::string Refuse;                    // a file name the server refuses
         std::string EventsFile;                // where the server notes each refusal
         int DropAfterBytes = 0;                // drops the connection in the first upload bigger than this
+        int StallAfterBytes = 0; // stops reading (and answering) each upload bigger than this
     };
     TFtpTestServer(const std::string& root, const std::string& user, const std::string& password,
                    TOptions options);
@@ -38,11 +39,12 @@ private:
 };
 
 /// OpenSSH's sshd on 127.0.0.1 with a configuration, host key and authorised user key of its
-/// own, made in folder; the user's key and known_hosts go to home/.ssh. Stopped when destroyed.
-/// Throws with sshd's output when it does not start.
+/// own, made in folder; the user's key and known_hosts go to home/.ssh. sftpOptions are given to
+/// its SFTP server (e.g. "-P rename": refuse renames). Stopped when destroyed. Throws with
+/// sshd's output when it does not start.
 class TSshTestServer {
 public:
-    TSshTestServer(const std::string& folder, const std::string& home);
+    TSshTestServer(const std::string& folder, const std::string& home, const std::string& sftpOptions = "");
     ~TSshTestServer();
     [[nodiscard]] int Port() const { return FPort; }
     /// A known_hosts line for this server with another host key (an impostor's view).

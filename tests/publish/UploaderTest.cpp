@@ -3,10 +3,12 @@
 #include "publish/core/uUploadCommand.h"
 #include "publish/core/uUploadManifest.h"
 #include "publish/core/uUploader.h"
+#include "storage/uFileIO.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QTest>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,8 @@
 #include <optional>
 #include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -89,6 +93,8 @@ protected:
         Log.clear();
         TUploadSettings settings;
         settings.DestRoot = Out;
+        settings.ProjectFile = ProjectFile;
+        settings.StallSeconds = StallSeconds;
         settings.Account.Host = host;
         settings.Account.Port = port;
         settings.Account.Directory = directory;
@@ -110,10 +116,30 @@ protected:
         return text;
     }
 
+    // ftp://127.0.0.1:port/site as the record names it.
+    [[nodiscard]] static std::string TargetText(int port) {
+        TFtpAccount account;
+        account.Host = "ftp://127.0.0.1";
+        account.Port = port;
+        account.Directory = "/site";
+        account.Username = kUser;
+        TUploadTarget target;
+        EXPECT_EQ(ParseUploadTarget(account, target), "");
+        return target.Describe();
+    }
+    // The record of the project's uploads to ftp://127.0.0.1:port/site.
+    [[nodiscard]] std::string RecordPath(int port) const {
+        return UploadRecordPath(UploadRecordFolder(), ProjectFile, TargetText(port));
+    }
+
     TTestDir Dir;
+    // The per-user data folder (and ~/.ssh) of the tests lie in the test's own folder.
+    TScopedEnv Home{"HOME", Dir.Path("home")};
     const std::string Out = Dir.Path("out") + "/";
     const std::string Server = Dir.Path("server");
     const std::string Site = Server + "/site/";
+    const std::string ProjectFile = Dir.Path("site.Quorvel");
+    int StallSeconds = 60;
     std::vector<std::string> Log;
 };
 
@@ -243,10 +269,29 @@ TEST_F(UploadTest, WrongPasswordStopsTheRunAndIsNeverLogged) {
     Publish("b.html", "b");
     const TUploadResult result = Upload("ftp://127.0.0.1", server.Port(), "wrong-Pass");
     EXPECT_TRUE(result.Stopped);
-    EXPECT_EQ(result.Failed, 1) << LogText();
     EXPECT_EQ(result.Sent, 0);
     EXPECT_TRUE(FilesBelow(Server).empty());
     EXPECT_EQ(LogText().find("wrong-Pass"), std::string::npos);
+    // Said in the user's words, and blamed on no file.
+    EXPECT_EQ(result.StopReason, "the server refused the user name or password.");
+    EXPECT_EQ(Logged("Upload stopped: the server refused the user name or password."), 1) << LogText();
+    EXPECT_EQ(LogText().find("/a.html"), std::string::npos);
+
+    // --quiet hides progress, never failures.
+    TScopedEnv password(FtpPasswordVariable, "wrong-Pass");
+    const std::string project =
+        Dir.Write("site.Quorvel", "[Publishing]\nDestRoot=" + Out + "\n[FTP]\nHost=ftp://127.0.0.1\nPort=" +
+                                      std::to_string(server.Port()) + "\nDirectory=/site\nUsername=ann\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunPublishCommand({"--upload-only", "--quiet", project}, out, err, false),
+              PublishExitSomeFailed);
+    EXPECT_NE(out.str().find("Upload stopped: the server refused the user name or password."),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(err.str().find("upload stopped: the server refused the user name or password."),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ((out.str() + err.str()).find("wrong-Pass"), std::string::npos);
 }
 
 TEST_F(UploadTest, PlainFtpWarnsAtEveryUploadAndDeletesOnlyWhenAsked) {
@@ -283,7 +328,8 @@ TEST_F(UploadTest, RefusedFileIsRetriedOnceReportedAndTheRunGoesOn) {
     });
     ASSERT_NE(failed, Log.end()) << LogText();
     ASSERT_NE(failed + 1, Log.end());
-    EXPECT_TRUE((failed + 1)->starts_with("/b.html - Not uploaded (") && !(failed + 1)->ends_with("again"));
+    EXPECT_EQ(*(failed + 1),
+              "/b.html - Not uploaded (the server refused to put the file in place: RNTO b.html)");
     EXPECT_TRUE(IsUploadFailureLine(*(failed + 1)));
     EXPECT_EQ(ReadBytes(Dir.Path("events")), "refused b.html\nrefused b.html\n") << "tried exactly twice";
     // No temporary file is left behind, and the refused file is tried again next time.
@@ -355,6 +401,228 @@ TEST_F(UploadTest, SftpWithTheUsersKeyAndKnownHosts) {
     const TUploadResult impostor = upload();
     EXPECT_TRUE(impostor.Stopped) << LogText();
     EXPECT_EQ(ReadBytes(Site + "sub/b.css"), "c {}");
+    const std::string port = std::to_string(server.Port());
+    EXPECT_TRUE(impostor.StopReason.starts_with("WARNING: the SSH host key of 127.0.0.1 (port " + port +
+                                                ") has changed since it was listed in ~/.ssh/known_hosts."))
+        << impostor.StopReason;
+    EXPECT_NE(impostor.StopReason.find("ssh-keygen -R \"[127.0.0.1]:" + port + "\""), std::string::npos);
+
+    // A server not listed at all: how to trust it, not a warning.
+    Dir.Write("home/.ssh/known_hosts", "");
+    const TUploadResult unknown = upload();
+    EXPECT_TRUE(unknown.Stopped) << LogText();
+    EXPECT_TRUE(
+        unknown.StopReason.starts_with("the SSH host key of 127.0.0.1 (port " + port + ") is not known"))
+        << unknown.StopReason;
+    EXPECT_NE(unknown.StopReason.find("ssh-keyscan -p " + port + " 127.0.0.1 >> ~/.ssh/known_hosts"),
+              std::string::npos);
+    EXPECT_EQ(Logged("Upload stopped: " + unknown.StopReason), 1) << LogText();
+    EXPECT_EQ(ReadBytes(Site + "sub/b.css"), "c {}");
+}
+
+TEST_F(UploadTest, LinksAreNeverFollowedAtAnyDepth) {
+    TFtpTestServer server(Server, kUser, kPassword, {});
+    const std::string secret = Dir.Write("private/id_key", "PRIVATE KEY");
+    Dir.Write("private/folder/x.html", "PRIVATE PAGE");
+    Publish("a.html", "a");
+    Publish("sub/deep/b.html", "b");
+    namespace fs = std::filesystem;
+    fs::create_symlink(secret, Out + "key.html");
+    fs::create_symlink(secret, Out + "sub/deep/key.css");
+    fs::create_symlink("../a.html", Out + "sub/inside.html"); // inside the root: still a link
+    fs::create_directory_symlink(Dir.Path("private/folder"), Out + "sub/folder");
+
+    const TUploadResult result = Upload("ftp://127.0.0.1", server.Port());
+    EXPECT_EQ(result.Sent, 2) << LogText();
+    EXPECT_EQ(FilesBelow(Server), (std::vector<std::string>{"site/a.html", "site/sub/deep/b.html"}));
+    for (const char* link : {"/key.html", "/sub/deep/key.css", "/sub/inside.html", "/sub/folder"}) {
+        EXPECT_EQ(Logged(link + std::string(UploadLinkSuffix)), 1) << link << "\n" << LogText();
+        EXPECT_TRUE(IsUploadFailureLine(link + std::string(UploadLinkSuffix)));
+    }
+}
+
+TEST_F(UploadTest, LineBreaksInTheAccountAreRefusedBeforeConnecting) {
+    TFtpTestServer server(Server, kUser, kPassword, {});
+    Publish("a.html", "a");
+    Dir.Write("server/site/keep.html", "theirs");
+    struct TCase {
+        std::string Password, User, Directory;
+    };
+    const std::string injected = "\r\nDELE keep.html";
+    const TCase cases[] = {
+        {kPassword + injected, kUser, "/site"},
+        {kPassword + std::string("\n"), kUser, "/site"},
+        {std::string("s3cret\0DELE keep.html", 21), kUser, "/site"},
+        {kPassword, std::string(kUser) + injected, "/site"},
+        {kPassword, kUser, "/site" + injected},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.User + " " + c.Directory);
+        const TUploadResult result =
+            Upload("ftp://127.0.0.1", server.Port(), c.Password, false, c.Directory, c.User);
+        EXPECT_TRUE(result.Refused) << LogText();
+        EXPECT_TRUE(Log.empty()) << "refused before the run starts: " << LogText();
+        EXPECT_EQ(result.Refusal.find("s3cret"), std::string::npos) << result.Refusal;
+        EXPECT_EQ(result.Refusal.find("DELE"), std::string::npos) << result.Refusal;
+    }
+    EXPECT_EQ(FilesBelow(Server), (std::vector<std::string>{"site/keep.html"}));
+    EXPECT_EQ(
+        UploadPasswordProblem(kPassword + injected),
+        "The FTP password holds a line break (or a NUL character), which would reach the server as a "
+        "command of its own: nothing was sent. Enter the password again in the project's FTP settings.");
+}
+
+TEST_F(UploadTest, DeleteRemoteDeletesOnlyWhatThisProjectSentToThisServer) {
+    TFtpTestServer server(Server, kUser, kPassword, {});
+    Publish("a.html", "a");
+    Publish("old.html", "old");
+    Publish("gone.html", "gone");
+    ASSERT_EQ(Upload("ftp://127.0.0.1", server.Port()).Sent, 3) << LogText();
+    EXPECT_FALSE(FileExists(Out + TUploadManifest::FileName)) << "the record is not the Destination Root's";
+    ASSERT_TRUE(FileExists(RecordPath(server.Port())));
+
+    // A record written into the Destination Root (as earlier versions kept it) speaks for nothing.
+    Dir.Write("server/site/theirs.html", "not ours");
+    TUploadManifest forged = TUploadManifest::Load(RecordPath(server.Port()), TargetText(server.Port()));
+    ASSERT_EQ(forged.Files.size(), 3u);
+    forged.Files["theirs.html"] = {8, 0, UploadHash("not ours")};
+    forged.Save(Out + TUploadManifest::FileName);
+    // And a line added to the per-user record deletes no file whose bytes are not the ones sent.
+    Dir.Write("server/site/other.html", "theirs too");
+    SaveFileAtomically(RecordPath(server.Port()), ReadBytes(RecordPath(server.Port())) + "10\t0\t" +
+                                                      UploadHash("what we sent") + "\tother.html\n");
+
+    // Removed from the Destination Root; an upload without deleting runs in between.
+    std::filesystem::remove(Out + "old.html");
+    std::filesystem::remove(Out + "gone.html");
+    EXPECT_EQ(Upload("ftp://127.0.0.1", server.Port()).Deleted, 0);
+    EXPECT_TRUE(FileExists(Site + "old.html"));
+    // One failed attempt against a mistyped server changes no record of the real one.
+    const TUploadResult mistyped = Upload("ftp://127.0.0.1", FreeLoopbackPort());
+    EXPECT_TRUE(mistyped.Stopped) << LogText();
+    EXPECT_EQ(FilesBelow(UploadRecordFolder()).size(), 1u) << "only the real target's";
+    // Gone from the server meanwhile: nothing to delete.
+    std::filesystem::remove(Site + "gone.html");
+
+    const TUploadResult cleaned = Upload("ftp://127.0.0.1", server.Port(), kPassword, true);
+    EXPECT_EQ(cleaned.Sent, 0) << LogText();
+    EXPECT_EQ(cleaned.Unchanged, 1);
+    EXPECT_EQ(cleaned.Deleted, 1);
+    EXPECT_EQ(cleaned.Failed, 0);
+    EXPECT_EQ(Logged("/old.html - Deleted on the server"), 1);
+    EXPECT_EQ(Logged("/gone.html - Already gone from the server"), 1);
+    EXPECT_EQ(Logged("/other.html - Kept on the server (changed there since it was uploaded)"), 1);
+    EXPECT_EQ(FilesBelow(Server),
+              (std::vector<std::string>{"site/a.html", "site/other.html", "site/theirs.html"}));
+
+    // A file changed on the server after the upload is kept, and forgotten.
+    Publish("page.html", "ours");
+    ASSERT_EQ(Upload("ftp://127.0.0.1", server.Port()).Sent, 1);
+    Dir.Write("server/site/page.html", "edited on the server");
+    std::filesystem::remove(Out + "page.html");
+    EXPECT_EQ(Upload("ftp://127.0.0.1", server.Port(), kPassword, true).Deleted, 0);
+    EXPECT_EQ(ReadBytes(Site + "page.html"), "edited on the server");
+    EXPECT_EQ(TUploadManifest::Load(RecordPath(server.Port()), forged.Target).Files.count("page.html"), 0u);
+}
+
+TEST_F(UploadTest, SftpKeepsTheOldPageWhenTheServerRefusesTheRename) {
+    const std::string home = Dir.Path("home");
+    TSshTestServer server(Dir.Path(), home, "-P rename");
+    Dir.Write("server/site/a.html", "the old page");
+    Publish("a.html", "the new page");
+    Publish("b.html", "a new page");
+    const std::string directory = Site.substr(0, Site.size() - 1);
+    const std::string user = getpwuid(getuid())->pw_name;
+    const TUploadResult result = Upload("sftp://127.0.0.1", server.Port(), "", false, directory, user);
+    EXPECT_EQ(result.Failed, 2) << LogText();
+    EXPECT_FALSE(result.Stopped);
+    // The site holds its page, and neither a temporary nor a moved-aside file stays.
+    EXPECT_EQ(FilesBelow(Server), (std::vector<std::string>{"site/a.html"}));
+    EXPECT_EQ(ReadBytes(Site + "a.html"), "the old page");
+}
+
+TEST_F(UploadTest, NoTemporaryFileStaysOnTheServer) {
+    // A server that stops taking the file in the middle (its disk full): the transfer times out.
+    TFtpTestServer::TOptions stall;
+    stall.StallAfterBytes = 64 * 1024;
+    TFtpTestServer server(Server, kUser, kPassword, stall);
+    // Left by earlier runs that were killed: ours go, the rest stays.
+    for (const char* name : {"site/.qvup-abcdefghij12.tmp", "site/sub/.qvup-0123456789ab.tmp",
+                             "site/.qvup-short.tmp", "site/.qvup-ABCDEFGHIJKL.tmp", "site/keep.tmp"})
+        Dir.Write(std::string("server/") + name, "stale");
+    Publish("a.html", "a");
+    Publish("sub/b.html", "b");
+    Publish("z.bin", std::string(32 << 20, 'z')); // more than the socket buffers hold
+
+    StallSeconds = 2;
+    const TUploadResult result = Upload("ftp://127.0.0.1", server.Port());
+    EXPECT_TRUE(result.Stopped) << LogText();
+    EXPECT_EQ(result.StopReason, "the server did not answer in time.");
+    EXPECT_EQ(result.Sent, 2);
+    EXPECT_EQ(Logged("/.qvup-abcdefghij12.tmp - Removed (left on the server by an earlier upload)"), 1)
+        << LogText();
+    const std::vector<std::string> expected{"site/.qvup-ABCDEFGHIJKL.tmp", "site/.qvup-short.tmp",
+                                            "site/a.html", "site/keep.tmp", "site/sub/b.html"};
+    EXPECT_EQ(FilesBelow(Server), expected);
+
+    // Cancelled while the server sits on the file: its temporary file goes too.
+    TUploadSettings settings;
+    settings.DestRoot = Out;
+    settings.ProjectFile = ProjectFile;
+    settings.Account.Host = "ftp://127.0.0.1";
+    settings.Account.Port = server.Port();
+    settings.Account.Directory = "/site";
+    settings.Account.Username = kUser;
+    settings.Password = kPassword;
+    TUploader uploader(settings, {});
+    TUploadResult cancelled;
+    std::thread run([&] { cancelled = uploader.Run(); });
+    const bool sitting = QTest::qWaitFor(
+        [&] {
+            for (const std::string& file : FilesBelow(Site))
+                if (IsUploadTempName(file) && std::filesystem::file_size(Site + file) > 64 * 1024)
+                    return true;
+            return false;
+        },
+        30000);
+    uploader.Cancel();
+    run.join();
+    ASSERT_TRUE(sitting) << "the transfer never reached the server";
+    EXPECT_TRUE(cancelled.Cancelled);
+    EXPECT_EQ(FilesBelow(Server), expected);
+}
+
+TEST(UploadRecordTest, OnlyARegularFileIsReadAndOnlyUpToItsBound) {
+    TTestDir dir;
+    namespace fs = std::filesystem;
+    const std::string file = dir.Write("record", "0123456789");
+    fs::create_symlink(file, dir.Path("link"));
+    fs::create_symlink("/dev/zero", dir.Path("zero"));
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir.Path("folder"));
+    EXPECT_EQ(ReadRegularFileBounded(file, 10), "0123456789");
+    struct TCase {
+        std::string Path;
+        uint64_t Bound;
+    };
+    for (const TCase& c : {TCase{dir.Path("link"), 100}, TCase{dir.Path("zero"), 100},
+                           TCase{dir.Path("fifo"), 100}, TCase{dir.Path("folder"), 100}, TCase{file, 9}}) {
+        SCOPED_TRACE(c.Path);
+        EXPECT_THROW((void)ReadRegularFileBounded(c.Path, c.Bound), EFileError);
+    }
+    // Another file than the one listed (swapped in after the listing) is not read.
+    const TFileIdentity other{1, 1};
+    EXPECT_THROW((void)ReadRegularFileBounded(file, 100, &other), EFileError);
+
+    // A record behind a link or a FIFO reads as empty, at once.
+    TUploadManifest manifest;
+    manifest.Target = "ftp://ann@h:21/site";
+    manifest.Files["a.html"] = {1, 1, "abc"};
+    manifest.Save(dir.Path("real"));
+    fs::create_symlink(dir.Path("real"), dir.Path("linked"));
+    EXPECT_EQ(TUploadManifest::Load(dir.Path("real"), manifest.Target).Files.size(), 1u);
+    EXPECT_TRUE(TUploadManifest::Load(dir.Path("linked"), manifest.Target).Files.empty());
+    EXPECT_TRUE(TUploadManifest::Load(dir.Path("fifo"), manifest.Target).Files.empty());
 }
 
 } // namespace

@@ -7,6 +7,8 @@ Prints "PORT <n>" once it listens on 127.0.0.1 (on a free port), then serves unt
                  "refused NAME" to the file --events names
 --drop BYTES     closes the connection (control and data) in the middle of the first upload
                  that brings more than BYTES bytes
+--stall BYTES    stops reading each upload that brings more than BYTES bytes, its partial file
+                 kept on disk and no answer given (a server whose disk is full)
 """
 import argparse
 import os
@@ -25,6 +27,7 @@ def main():
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--refuse", default="")
     parser.add_argument("--drop", type=int, default=0)
+    parser.add_argument("--stall", type=int, default=0)
     parser.add_argument("--events", default="")
     args = parser.parse_args()
 
@@ -32,6 +35,7 @@ def main():
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     base = TLS_FTPHandler if args.tls else FTPHandler
     dropped = []
+    stalled = []
 
     class Dtp(TLS_DTPHandler if args.tls else DTPHandler):
         def readable(self):
@@ -48,6 +52,11 @@ def main():
                     dropped.append(True)
                     self.cmd_channel.close()
                     self.close()
+            if self.receive and args.stall and self not in stalled:
+                if self.tot_bytes_received > args.stall:
+                    stalled.append(self)
+                    self.file_obj.flush()
+                    self.del_channel()  # never read again, never answered
 
     class Handler(base):
         def _refused(self, path):

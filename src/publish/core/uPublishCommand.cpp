@@ -33,11 +33,13 @@ constexpr char kUsage[] =
     "  --quiet         print only failures, broken links and the closing lines\n"
     "  --check-links   after publishing, report each local href or src of the published pages\n"
     "                  that names no file under the Destination Root (not in a dry run)\n"
-    "  --upload        after a publish without failures, upload the Destination Root to the\n"
-    "                  project's FTP server (only files changed since the last upload)\n"
+    "  --upload        after a publish without failed files and broken links, upload the\n"
+    "                  Destination Root to the project's FTP server (only files changed since\n"
+    "                  the last upload); a skipped upload is said\n"
     "  --upload-only   upload the Destination Root as it is, without publishing\n"
-    "  --delete-remote with an upload: delete on the server the files earlier uploads sent\n"
-    "                  that the Destination Root no longer holds\n"
+    "  --delete-remote with an upload: delete on the server the files this project's uploads\n"
+    "                  sent there that the Destination Root no longer holds, when their bytes\n"
+    "                  on the server are still the ones sent\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -53,7 +55,8 @@ constexpr char kUsage[] =
     "HOST (FTP that must switch to TLS). TLS certificates are checked against the system's and\n"
     "those of the file named by QUORVEL_CA_FILE. The password is taken from QUORVEL_FTP_PASSWORD,\n"
     "or else from the project file when it keeps one (the editor keeps it in the desktop's\n"
-    "secret store, which this program does not read).\n";
+    "secret store, which this program does not read). Only regular files are uploaded: a\n"
+    "symbolic link in the Destination Root is never followed, and is reported.\n";
 
 struct TCommandLine {
     std::optional<std::string> Source, Dest, Config;
@@ -176,6 +179,12 @@ public:
         Print(line);
     }
 
+    // A line shown with or without --quiet (failures).
+    void Always(const std::string& line) {
+        ClearProgress();
+        Print(line);
+    }
+
     void Warning(const std::string& line) {
         if (FQuiet)
             return;
@@ -244,9 +253,12 @@ int Upload(const TCommandLine& line, const TPublishSettings& publishing, TLogPri
     }
     settings.DeleteRemoved = line.DeleteRemote;
     TUploadEvents events;
+    // --quiet hides progress, never failures.
     events.Log = [&printer, &line](const std::string& text) {
-        if (!line.Quiet || IsUploadFailureLine(text) || text.find(" uploaded, ") != std::string::npos)
+        if (!line.Quiet)
             printer.Line(text);
+        else if (IsUploadFailureLine(text) || text.find(" uploaded, ") != std::string::npos)
+            printer.Always(text);
     };
     events.Progress = [&printer](int position, int maximum) { printer.Progress(position, maximum); };
     TUploadResult result;
@@ -261,8 +273,10 @@ int Upload(const TCommandLine& line, const TPublishSettings& publishing, TLogPri
     if (result.Refused)
         return Refuse(err, result.Refusal);
     if (result.Stopped || result.Failed > 0) {
-        err << kProgram << ": " << result.Failed << " file(s) not uploaded"
-            << (result.Stopped ? "; the server refused the connection" : "") << '\n';
+        if (result.Failed > 0)
+            err << kProgram << ": " << result.Failed << " file(s) not uploaded\n";
+        if (result.Stopped)
+            err << kProgram << ": upload stopped: " << result.StopReason << '\n';
         return PublishExitSomeFailed;
     }
     return PublishExitDone;
@@ -326,11 +340,14 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     printer.ClearProgress();
     if (result.Refused)
         return Refuse(err, TerminalText(result.Refusal) + "\n(give it with --dest DIR)");
+    if (line.Upload) {
+        if (const std::string skip = UploadAfterPublishSkip(result, settings.DryRun); !skip.empty())
+            printer.Always(skip);
+        else if (const int uploaded = Upload(line, settings, printer, err); uploaded != PublishExitDone)
+            return uploaded;
+    }
     if (result.Failed > 0 || result.BrokenLinks > 0)
         return PublishExitSomeFailed;
-    if (line.Upload)
-        if (const int uploaded = Upload(line, settings, printer, err); uploaded != PublishExitDone)
-            return uploaded;
     if (!result.StatisticsError.empty()) {
         err << kProgram
             << ": every file was published; the statistics were not written: " << result.StatisticsError

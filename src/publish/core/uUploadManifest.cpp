@@ -1,12 +1,22 @@
 #include "publish/core/uUploadManifest.h"
 
+#include "project/core/uWorkspace.h"
 #include "storage/uFileIO.h"
+#include "storage/uSysHelpers.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <sstream>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,7 +54,7 @@ TUploadManifest TUploadManifest::Load(const std::string& path, const std::string
     try {
         if (!IsExistingFile(path))
             return manifest;
-        bytes = ReadFileBytes(path);
+        bytes = ReadRegularFileBounded(path, MaxBytes);
     } catch (const EFileError&) {
         return manifest;
     }
@@ -113,4 +123,76 @@ std::string UploadHash(const std::string& bytes) {
                                     QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
+}
+
+std::string UploadRecordFolder() {
+    return AddTrailingBackslash(DeriveProfile().ProfileDir + "Uploads");
+}
+
+std::string UploadRecordPath(const std::string& folder, const std::string& project,
+                             const std::string& target) {
+    // A fixed-length name: a project path and a target together may exceed a file name's limit.
+    const std::string key = UploadHash(project + '\n' + target).substr(0, 32);
+    return AddTrailingBackslash(folder) + key + ".upload";
+}
+
+std::string ReadRegularFileBounded(const std::string& path, uint64_t maxBytes,
+                                   const TFileIdentity* identity) {
+    auto fail = [&path](const std::string& why) { throw EFileError(path + ": " + why); };
+#ifdef Q_OS_UNIX
+    // Non-blocking, so that opening a FIFO cannot wait for a writer; not following a link.
+    const int handle = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (handle < 0) {
+        if (errno == ELOOP)
+            fail("a symbolic link, not read");
+        fail(std::error_code(errno, std::generic_category()).message());
+    }
+    struct TClose {
+        int Handle;
+        ~TClose() { ::close(Handle); }
+    } closer{handle};
+    struct stat status {};
+    if (::fstat(handle, &status) != 0)
+        fail(std::error_code(errno, std::generic_category()).message());
+    if (!S_ISREG(status.st_mode))
+        fail("not a regular file, not read");
+    if (identity && identity->Inode != 0 &&
+        (uint64_t(status.st_dev) != identity->Device || uint64_t(status.st_ino) != identity->Inode))
+        fail("replaced by another file while the upload ran, not read");
+    if (uint64_t(status.st_size) > maxBytes)
+        fail("larger than " + std::to_string(maxBytes) + " bytes, not read");
+    // The file as it was when opened: bytes appended meanwhile are not read.
+    const size_t size = size_t(status.st_size);
+    std::string bytes;
+    bytes.reserve(size);
+    char buffer[64 * 1024];
+    while (bytes.size() < size) {
+        const ssize_t got = ::read(handle, buffer, std::min(sizeof buffer, size - bytes.size()));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(std::error_code(errno, std::generic_category()).message());
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, size_t(got));
+    }
+    return bytes;
+#else
+    (void)identity;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(FsPath(path), error);
+    if (error)
+        fail(error.message());
+    if (std::filesystem::is_symlink(status))
+        fail("a symbolic link, not read");
+    if (!std::filesystem::is_regular_file(status))
+        fail("not a regular file, not read");
+    if (std::filesystem::file_size(FsPath(path), error) > maxBytes || error)
+        fail("larger than " + std::to_string(maxBytes) + " bytes, not read");
+    std::string bytes = ReadFileBytes(path);
+    if (bytes.size() > maxBytes)
+        fail("larger than " + std::to_string(maxBytes) + " bytes, not read");
+    return bytes;
+#endif
 }

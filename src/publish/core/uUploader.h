@@ -28,15 +28,23 @@ struct TUploadTarget {
 
 /// The target of account: the scheme from the host field's prefix; the port as stored, except
 /// that the default 21 means 22 for sftp:// and 990 for ftps://. Returns "" and fills target,
-/// or returns why the host field names no server.
+/// or returns why the account names no server (a host, folder or user name that a server
+/// command cannot carry, such as one with a line break, is refused).
 std::string ParseUploadTarget(const TFtpAccount& account, TUploadTarget& target);
+
+/// Why password cannot be sent (a line break or NUL would end the command it is sent in), in
+/// words that never show it; "" when it can.
+[[nodiscard]] std::string UploadPasswordProblem(const std::string& password);
 
 struct TUploadSettings {
     std::string DestRoot; // the folder whose files are sent
+    // Names the upload record with the target; "": the Destination Root does.
+    std::string ProjectFile;
     TFtpAccount Account;  // the server
     std::string Password; // never logged
-    bool DeleteRemoved =
-        false; // delete on the server what earlier uploads sent and the folder no longer holds
+    // Delete on the server what this project sent there and the folder no longer holds.
+    bool DeleteRemoved = false;
+    int StallSeconds = 60; // a transfer that moves no byte for this long fails
 };
 
 /// How a run reports; every member may be left empty. Called on the thread that runs Run.
@@ -46,10 +54,11 @@ struct TUploadEvents {
 };
 
 struct TUploadResult {
-    bool Refused = false; // nothing was sent (no account, no Destination Root)
+    bool Refused = false; // nothing was sent (no usable account, no Destination Root)
     std::string Refusal;
     bool Cancelled = false;
-    bool Stopped = false; // the server could not be reached or refused the login or its identity
+    bool Stopped = false;   // the server could not be reached or refused the login or its identity
+    std::string StopReason; // why, in the user's words
     int Sent = 0;
     int Unchanged = 0;
     int Failed = 0; // not sent after a retry, or not deleted
@@ -64,13 +73,24 @@ inline constexpr char UnencryptedWarning[] =
     "(FTP with TLS) to protect them.";
 /// The log line that ends a cancelled upload.
 inline constexpr char UploadCancelledLine[] = " - Upload cancelled.";
+/// The end of the log line of a symbolic link in the Destination Root, which is never followed.
+inline constexpr char UploadLinkSuffix[] = " - Not uploaded (a symbolic link; links are never followed)";
 
-/// Sends the files of the Destination Root that differ from what the last upload sent (see
-/// TUploadManifest) to the server folder, through one connection: each to a temporary name,
-/// renamed on the server, folders made as needed. A failed file is tried once more, then
-/// reported, and the run goes on; a server that cannot be reached, refuses the login or cannot
-/// prove its identity (TLS certificate, SSH host key in ~/.ssh/known_hosts) stops the run.
-/// Nothing outside the server folder is written, and nothing is deleted unless DeleteRemoved.
+/// True for the names of the temporary files an upload gives a file on the server
+/// (".qvup-" + 12 letters and digits + ".tmp").
+[[nodiscard]] bool IsUploadTempName(const std::string& name);
+
+/// Sends the regular files of the Destination Root (never through a symbolic link) that differ
+/// from what this project last sent to the target (see TUploadManifest) to the server folder,
+/// through one connection: each to a temporary name, renamed on the server over the old file (on
+/// SFTP the old one moved aside and brought back when the rename fails), folders made as needed;
+/// a temporary file is removed on every failure, and those that earlier runs left in the folders
+/// written to are removed first. A failed file is tried once more, then reported, and the run
+/// goes on; a server that cannot be reached, refuses the login or cannot prove its identity (TLS
+/// certificate, SSH host key in ~/.ssh/known_hosts) stops the run. Nothing outside the server
+/// folder is written; with DeleteRemoved a file is deleted only when this project's record holds
+/// it and the server's copy is byte for byte the one recorded. The record changes only after the
+/// server answered.
 class TUploader {
 public:
     TUploader(TUploadSettings settings, TUploadEvents events);
