@@ -67,6 +67,16 @@ protected:
         }
     }
 
+    /// The last question asked, or the last message shown; empty when there was none.
+    [[nodiscard]] QString LastQuestion() const {
+        const QStringList questions = Script.Questions();
+        return questions.isEmpty() ? QString() : questions.back();
+    }
+    [[nodiscard]] QString LastMessage() const {
+        const QStringList messages = Script.Messages();
+        return messages.isEmpty() ? QString() : messages.back();
+    }
+
     static QTreeWidgetItem* FileItem(const TProjectSearchPanel& panel, const std::string& path) {
         for (int i = 0; i < panel.tvResults->topLevelItemCount(); ++i)
             if (panel.tvResults->topLevelItem(i)->text(0).startsWith(QString::fromStdString(path) + " ("))
@@ -329,13 +339,13 @@ TEST_F(ProjectSearchPanelTest, ReplaceAsksFirstNamingTheMatchesAndFilesAndNoLeav
             FileItem(panel, a)->child(0)->setCheckState(0, Qt::Unchecked);
 
         Replace(panel, c.Replacement, mrNo);
-        EXPECT_EQ(Script.Questions().back(), c.Question);
+        EXPECT_EQ(LastQuestion(), c.Question);
         EXPECT_EQ(ReadBytes(a), "<p>#FOOTER#</p>\n#FOOTER#\n");
         EXPECT_EQ(ReadBytes(b), "#FOOTER#\n");
         EXPECT_EQ(panel.tvResults->topLevelItemCount(), 2); // kept for another try
 
         Replace(panel, c.Replacement, mrYes);
-        EXPECT_EQ(Script.Questions().back(), c.Question);
+        EXPECT_EQ(LastQuestion(), c.Question);
         EXPECT_EQ(ReadBytes(a), c.A);
         EXPECT_EQ(ReadBytes(b), c.B);
     }
@@ -346,7 +356,7 @@ TEST_F(ProjectSearchPanelTest, ReplaceAsksFirstNamingTheMatchesAndFilesAndNoLeav
     const qsizetype asked = Script.Questions().size();
     QTest::mouseClick(panel.btnReplace, Qt::LeftButton);
     EXPECT_EQ(Script.Questions().size(), asked);
-    EXPECT_EQ(Script.Messages().back(), "No match is checked: there is nothing to replace.");
+    EXPECT_EQ(LastMessage(), "No match is checked: there is nothing to replace.");
     EXPECT_EQ(ReadBytes(a), "#FOOTER#\n");
 }
 
@@ -409,7 +419,7 @@ TEST_F(ProjectSearchPanelTest, UndoReplaceInProjectPutsBackTheClosedFilesNotChan
     EXPECT_TRUE(window.actions().contains(command));
     EXPECT_EQ(command->text(), "Undo Replace in Project");
     command->trigger();
-    EXPECT_EQ(Script.Messages().back(), "There is no Replace in Project to undo.");
+    EXPECT_EQ(LastMessage(), "There is no Replace in Project to undo.");
 
     window.OpenDocument(QString::fromStdString(open));
     TSourceDocumentFrame* editor = ActiveEditor(window);
@@ -422,10 +432,9 @@ TEST_F(ProjectSearchPanelTest, UndoReplaceInProjectPutsBackTheClosedFilesNotChan
     ASSERT_TRUE(QFile::remove(QString::fromStdString(removed)));
 
     UndoReplace(panel, mrNo);
-    EXPECT_EQ(Script.Questions().back(),
-              "Put back 3 files as they were before Replace in Project? Files changed "
-              "since are left as they are.\r\n\r\nThe open documents it changed are "
-              "undone in their editors.");
+    EXPECT_EQ(LastQuestion(), "Put back 3 files as they were before Replace in Project? Files changed "
+                              "since are left as they are.\r\n\r\nThe open documents it changed are "
+                              "undone in their editors.");
     EXPECT_EQ(ReadBytes(kept), "a bar\n");
     EXPECT_EQ(panel.FilesToUndo(), 3u);
 
@@ -446,12 +455,12 @@ TEST_F(ProjectSearchPanelTest, UndoReplaceInProjectPutsBackTheClosedFilesNotChan
                      QString::fromStdString(removed) + " - Changed since Replace in Project, left as it is",
                      "Undo Replace in Project: 1 file put back, 2 files left as they are"}));
     EXPECT_EQ(
-        Script.Messages().back(),
+        LastMessage(),
         "Undo Replace in Project: 1 file put back, 2 files left as they are\r\n\r\nThese files were left "
         "as they are (changed since Replace in Project, or not writable; the log says why):\r\n" +
             QString::fromStdString(edited) + "\r\n" + QString::fromStdString(removed));
     command->trigger();
-    EXPECT_EQ(Script.Messages().back(), "There is no Replace in Project to undo.");
+    EXPECT_EQ(LastMessage(), "There is no Replace in Project to undo.");
 
     // The originals are kept until the next replace only.
     Find(panel, "a foo");
