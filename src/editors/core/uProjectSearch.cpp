@@ -501,8 +501,8 @@ QString TSearchPattern::Replacement(const QString& replaceText, const QString& d
 
 namespace {
 
-/// A file open for reading, opened only as a regular file. The open never waits: a FIFO
-/// without a writer would block an ordinary open forever.
+/// A file open for reading, opened only as a regular file. The open never waits: a FIFO put
+/// in place of the file would block an ordinary open forever.
 class TRegularFile {
 public:
     TRegularFile() = default;
@@ -512,10 +512,16 @@ public:
 
     TFileRead::TKind Open(const std::string& path) {
 #ifdef Q_OS_UNIX
+        // Checked before the open, as opening some devices acts on them, and again on the open
+        // file, which may have been put in place in between.
+        struct stat status {};
+        if (::stat(FsPath(path).c_str(), &status) != 0)
+            return Failed();
+        if (!S_ISREG(status.st_mode))
+            return TFileRead::TKind::NotRegular;
         FHandle = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (FHandle < 0)
             return Failed();
-        struct stat status {};
         if (::fstat(FHandle, &status) != 0)
             return Failed();
         if (!S_ISREG(status.st_mode))
