@@ -446,7 +446,9 @@ void TProjectSearchPanel::btnReplaceClick() {
         [pattern, replaceText, closedFiles](std::size_t i) {
             const TFileMatches& chosen = (*closedFiles)[i];
             TReplaceOutcome outcome = ReplaceInFile(*pattern, replaceText, chosen);
-            TFileStep step{chosen.Path, ReplaceLogLine(chosen.Path, outcome)};
+            TFileStep step;
+            step.Path = chosen.Path;
+            step.LogLine = ReplaceLogLine(chosen.Path, outcome);
             if (outcome.Kind == TReplaceOutcome::TKind::Replaced) {
                 step.Changed = true;
                 step.Replacements = outcome.Replacements;
@@ -489,7 +491,9 @@ void TProjectSearchPanel::UndoReplaceInProject() {
             const TReplacedFile& file = (*files)[i];
             QString reason;
             const TRestoreOutcome outcome = RestoreReplacedFile(file, reason);
-            TFileStep step{file.Path, RestoreLogLine(file.Path, outcome, reason)};
+            TFileStep step;
+            step.Path = file.Path;
+            step.LogLine = RestoreLogLine(file.Path, outcome, reason);
             step.Changed = outcome == TRestoreOutcome::Restored;
             return step;
         },
