@@ -552,23 +552,23 @@ public:
         return FSize;
     }
 
-    /// Up to want bytes; fewer only at the end of the file or on an error (then false).
+    /// Up to want bytes; fewer only at the end of the file, none after it; false on an error.
     bool Read(char* into, std::size_t want, std::size_t& got) {
         got = 0;
 #ifdef Q_OS_UNIX
-        while (got < want) {
-            const ssize_t n = ::read(FHandle, into + got, want - got);
+        // One read: a regular file gives fewer bytes than asked for only at its end, so the
+        // read that would find nothing more is saved.
+        for (;;) {
+            const ssize_t n = ::read(FHandle, into, want);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
                 Failed();
                 return false;
             }
-            if (n == 0)
-                break;
-            got += std::size_t(n);
+            got = std::size_t(n);
+            return true;
         }
-        return true;
 #else
         got = std::fread(into, 1, want, FFile);
         if (got < want && std::ferror(FFile)) {
