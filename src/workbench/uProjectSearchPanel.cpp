@@ -460,8 +460,11 @@ void TProjectSearchPanel::btnReplaceClick() {
 }
 
 void TProjectSearchPanel::UndoReplaceInProject() {
-    if (FRunThread)
+    if (FRunThread) {
+        Platform().ShowMessage(
+            QStringLiteral("A search or a replace is under way: let it end, or cancel it."));
         return;
+    }
     if (FUndoFiles.empty()) {
         Platform().ShowMessage(
             FUndoOpenTabs > 0

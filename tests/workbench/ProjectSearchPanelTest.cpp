@@ -379,6 +379,8 @@ TEST_F(ProjectSearchPanelTest, ReplaceRunsOnAWorkerThatCancelStopsBetweenFiles) 
     EXPECT_TRUE(panel.btnCancel->isEnabled());
     EXPECT_FALSE(panel.btnReplace->isEnabled());
     EXPECT_FALSE(panel.pbSearch->isHidden());
+    QTest::mouseClick(panel.btnUndoReplace, Qt::LeftButton); // nothing to undo while it runs
+    EXPECT_EQ(LastMessage(), "A search or a replace is under way: let it end, or cancel it.");
     QTest::mouseClick(panel.btnCancel, Qt::LeftButton);
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_FALSE(panel.IsSearching());
