@@ -7,6 +7,7 @@
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uMainActions.h"
 #include "workbench/uProjectSearchPanel.h"
+#include "workbench/uRibbon.h"
 #include "workbench/uSearchResultDelegate.h"
 
 #include <QAction>
@@ -419,6 +420,10 @@ TEST_F(ProjectSearchPanelTest, UndoReplaceInProjectPutsBackTheClosedFilesNotChan
     // A command of the window, with a button on the panel.
     EXPECT_EQ(panel.btnUndoReplace->defaultAction(), command);
     EXPECT_TRUE(window.actions().contains(command));
+    int ribbonButtons = 0;
+    for (const QToolButton* button : window.tbMain->findChildren<QToolButton*>())
+        ribbonButtons += button->defaultAction() == command ? 1 : 0;
+    EXPECT_EQ(ribbonButtons, 2); // Main tab's Clipboard pane, Project tab's Tools pane
     EXPECT_EQ(command->text(), "Undo Replace in Project");
     command->trigger();
     EXPECT_EQ(LastMessage(), "There is no Replace in Project to undo.");
