@@ -308,6 +308,9 @@ TEST_F(ProjectSearchPanelTest, ReplaceBelowTheScreenOfAnOpenPageThenAScrollOrAFi
                       static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + int(TCssKind::Selector)), at),
                   0);
     }
+    // Each of these replaces changed the open page only: that is undone in its editor.
+    window.Actions->actEditUndoReplaceInProject->trigger();
+    EXPECT_EQ(LastMessage(), "Replace in Project changed open documents only: undo it in their editors.");
 }
 
 TEST_F(ProjectSearchPanelTest, ReplaceAsksFirstNamingTheMatchesAndFilesAndNoLeavesEverything) {
