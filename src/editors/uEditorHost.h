@@ -49,6 +49,7 @@ struct TWindowCommands {
     QAction* actEditFind = nullptr;
     QAction* actEditReplace = nullptr;
     QAction* actEditFindInProject = nullptr;
+    QAction* actEditUndoReplaceInProject = nullptr;
     // The HTML editor's insertions.
     QAction* actInsertImage = nullptr;
 };

@@ -66,31 +66,46 @@ int TEmbeddedCss::StyleAt(long position) const {
         FEditor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position)));
 }
 
-void TEmbeddedCss::Update() {
+std::optional<TEmbeddedCss::TPass> TEmbeddedCss::NextPass() const {
     const long firstVisible = FEditor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
     const long onScreen = FEditor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
     const long firstLine = FEditor->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
                                                   static_cast<unsigned long>(firstVisible));
     const long lastLine = FEditor->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
                                                  static_cast<unsigned long>(firstVisible + onScreen + 1));
-    const long start = FEditor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
-                                              static_cast<unsigned long>(firstLine));
-    const long end = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
-                                            static_cast<unsigned long>(lastLine));
+    const long length = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long end = std::clamp(FEditor->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION,
+                                                       static_cast<unsigned long>(lastLine)),
+                                0L, length);
+    const long start = std::clamp(FEditor->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE,
+                                                         static_cast<unsigned long>(firstLine)),
+                                  0L, end);
     if (!FDirty && start >= FDoneStart && end <= FDoneEnd)
-        return;
-    ColourRange(start, end);
-    FDirty = false;
-    FDoneStart = start;
-    FDoneEnd = end;
+        return std::nullopt;
+    // The lexer may already have styled past the screen (a paint styles a line or two beyond
+    // it, an edit below the screen leaves those styles); it is only asked for what is missing.
+    const long styled = std::clamp(FEditor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED), 0L, length);
+    return TPass{std::min(styled, end), end, start, end};
 }
 
-void TEmbeddedCss::ColourRange(long start, long end) {
+void TEmbeddedCss::Update() {
+    const std::optional<TPass> pass = NextPass();
+    if (!pass)
+        return;
+    ColourRange(*pass);
+    FDirty = false;
+    FDoneStart = pass->Start;
+    FDoneEnd = pass->End;
+}
+
+void TEmbeddedCss::ColourRange(const TPass& pass) {
+    const long start = pass.Start;
+    const long end = pass.End;
     // The HTML lexer's styles of the screen and of everything above it, which tell tags
     // and attributes from text, comments and scripts.
-    FEditor->SendScintilla(
-        QsciScintillaBase::SCI_COLOURISE,
-        static_cast<unsigned long>(FEditor->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED)), end);
+    if (pass.LexFrom < pass.LexTo)
+        FEditor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, static_cast<unsigned long>(pass.LexFrom),
+                               pass.LexTo);
     for (int kind = 0; kind < IndicatorCount; ++kind) {
         FEditor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
                                static_cast<unsigned long>(FirstIndicator + kind));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 #include <string_view>
 
 class QsciScintilla;
@@ -16,13 +17,25 @@ public:
     static constexpr int FirstIndicator = 20;
     static constexpr int IndicatorCount = 6;
 
+    /// What one colouring asks of the editor: the HTML lexer's styles from LexFrom to LexTo
+    /// (nothing when they are equal), then the CSS colours of Start to End. Every position
+    /// lies in the text, and LexFrom <= LexTo: the lexer is never asked to go backwards.
+    struct TPass {
+        long LexFrom = 0;
+        long LexTo = 0;
+        long Start = 0;
+        long End = 0;
+    };
+
     explicit TEmbeddedCss(QsciScintilla* editor);
 
     /// Colours the lines on screen unless they are already done; called before each paint.
     void Update();
+    /// The pass Update would make now; none when the lines on screen are done.
+    [[nodiscard]] std::optional<TPass> NextPass() const;
 
 private:
-    void ColourRange(long start, long end);
+    void ColourRange(const TPass& pass);
     void ColourStyleElements(long start, long end, std::string_view text, long textStart);
     void ColourStyleAttributes(long start, long end, std::string_view text, long textStart);
     void Fill(long start, long end, long pieceStart, std::string_view css, bool declarations);

@@ -88,6 +88,9 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actEditFindInProject =
         Make("actEditFindInProject", "Find in Project", "Shift+Ctrl+F",
              "[SHIFT+CTRL+F] - Finds and replaces a text in the project's files", "system-search");
+    actEditUndoReplaceInProject = Make(
+        "actEditUndoReplaceInProject", "Undo Replace in Project", "",
+        "Puts back the files the last Replace in Project wrote, except those changed since", "edit-undo");
     actInsertImage = Make("actInsertImage", "&Image File", "Ctrl+Shift+I", "", "insert-image");
 }
 

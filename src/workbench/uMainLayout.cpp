@@ -253,6 +253,7 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditFind);
     pane->AddSmallButton(a.actEditReplace);
     pane->AddSmallButton(a.actEditFindInProject);
+    pane->AddSmallButton(a.actEditUndoReplaceInProject);
     pane = tbMain->AddPane(main, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actToolsBrioTags);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
@@ -270,6 +271,7 @@ void TfrmMain::CreateRibbon() {
     pane->AddLargeButton(a.actProjRemoveDuplicates);
     pane->AddLargeButton(a.actProjRemoveMissing);
     pane->AddLargeButton(a.actEditFindInProject);
+    pane->AddLargeButton(a.actEditUndoReplaceInProject);
     pane = tbMain->AddPane(project, QStringLiteral("Publish"));
     pane->AddLargeButton(a.actProjPublish);
 
@@ -341,6 +343,8 @@ void TfrmMain::ConnectCommands() {
     onTrigger(a.actEditFind, pcMDI, &TDocumentTabs::actEditFindExecute);
     onTrigger(a.actEditReplace, pcMDI, &TDocumentTabs::actEditReplaceExecute);
     onTrigger(a.actEditFindInProject, pnlSearch, &TProjectSearchPanel::ShowPanel);
+    onTrigger(a.actEditUndoReplaceInProject, pnlSearch, &TProjectSearchPanel::UndoReplaceInProject);
+    pnlSearch->btnUndoReplace->setDefaultAction(a.actEditUndoReplaceInProject);
     onTrigger(a.actEditSaveAsSnip, pcMDI, &TDocumentTabs::actEditSaveAsSnipExecute);
     onTrigger(a.actFileSaveAsTemplate, pcMDI, &TDocumentTabs::actFileSaveAsTemplateExecute);
     connect(a.actInsertImage, &QAction::triggered, this, Guarded([this] {

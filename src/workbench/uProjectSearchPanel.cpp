@@ -31,6 +31,10 @@
 namespace {
 
 constexpr int kResultsMinimumHeight = 160;
+// Files of a replace or an undo reported back to the window at a time.
+constexpr std::size_t kStepBatch = 32;
+// Files named in the message at the end of an undo; the log names them all.
+constexpr qsizetype kNamedInMessage = 20;
 
 QString Counted(qint64 count, const QString& one, const QString& many) {
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? one : many);
@@ -77,6 +81,9 @@ TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs
     btnReplace = new QPushButton(QStringLiteral("Replace in Project"), this);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setEnabled(false);
+    btnUndoReplace = new QToolButton(this);
+    btnUndoReplace->setObjectName(QStringLiteral("btnUndoReplace"));
+    btnUndoReplace->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     pbSearch = new QProgressBar(this);
     pbSearch->setTextVisible(true);
     pbSearch->hide();
@@ -101,7 +108,8 @@ TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs
     fields->addWidget(btnCancel, 0, 3);
     fields->addWidget(new QLabel(QStringLiteral("Replace:"), this), 1, 0);
     fields->addWidget(edtReplace, 1, 1);
-    fields->addWidget(btnReplace, 1, 2, 1, 2);
+    fields->addWidget(btnReplace, 1, 2);
+    fields->addWidget(btnUndoReplace, 1, 3);
     auto* options = new QHBoxLayout;
     options->addWidget(chkMatchCase);
     options->addWidget(chkWholeWord);
@@ -366,10 +374,8 @@ void TProjectSearchPanel::btnReplaceClick() {
         Platform().ShowMessage(QStringLiteral("Find first; Replace in Project replaces in the results."));
         return;
     }
-    const QString replaceText = edtReplace->text();
-    qint64 replacements = 0;
-    int filesChanged = 0;
-    int filesSkipped = 0;
+    std::vector<TFileMatches> chosenFiles;
+    qint64 matches = 0;
     for (int i = 0; i < tvResults->topLevelItemCount(); ++i) {
         QTreeWidgetItem* fileItem = tvResults->topLevelItem(i);
         TFileMatches chosen = FResults[std::size_t(fileItem->data(0, FileIndexRole).toInt())];
@@ -380,33 +386,229 @@ void TProjectSearchPanel::btnReplaceClick() {
                     chosen.Matches[std::size_t(fileItem->child(m)->data(0, MatchIndexRole).toInt())]);
         if (checked.empty())
             continue;
+        matches += qint64(checked.size());
         chosen.Matches = std::move(checked);
-        QsciScintilla* editor = OpenEditor(chosen.Path);
+        chosenFiles.push_back(std::move(chosen));
+    }
+    if (chosenFiles.empty()) {
+        Platform().ShowMessage(QStringLiteral("No match is checked: there is nothing to replace."));
+        return;
+    }
+    const QString replaceText = edtReplace->text();
+    const QString counted =
+        QStringLiteral("%1 in %2")
+            .arg(Counted(matches, QStringLiteral("match"), QStringLiteral("matches")),
+                 Counted(qint64(chosenFiles.size()), QStringLiteral("file"), QStringLiteral("files")));
+    QString question =
+        replaceText.isEmpty()
+            ? QStringLiteral("Remove %1? The Replace field is empty: each match is deleted.").arg(counted)
+            : QStringLiteral("Replace %1 with \"%2\"?").arg(counted, replaceText);
+    question += QStringLiteral("\r\n\r\nOpen documents change in their editors (one undo step each); the "
+                               "other files are written at once, and Undo Replace in Project puts them "
+                               "back until the next replace.");
+    if (Platform().AskQuestion(question) != mrYes)
+        return;
+
+    // The originals of the replace before are given up.
+    FUndoFiles.clear();
+    FUndoOpenTabs = 0;
+    FTotals = {};
+    // Open documents change at once, here; the rest on the worker.
+    auto closedFiles = std::make_shared<std::vector<TFileMatches>>();
+    for (TFileMatches& chosen : chosenFiles) {
         TReplaceOutcome outcome;
-        if (editor)
+        if (QsciScintilla* editor = OpenEditor(chosen.Path)) {
             outcome = ReplaceInEditor(*editor, chosen, replaceText);
-        else if (chosen.FromEditor) // its tab was closed since: the disk's text was not searched
+            if (outcome.Kind == TReplaceOutcome::TKind::Replaced)
+                ++FUndoOpenTabs;
+        } else if (chosen.FromEditor) { // its tab was closed since: the disk's text was not searched
             outcome.Kind = TReplaceOutcome::TKind::ChangedSinceSearch;
-        else
-            outcome = ReplaceInFile(*FPattern, replaceText, chosen);
+        } else {
+            closedFiles->push_back(std::move(chosen));
+            continue;
+        }
         FLog(ReplaceLogLine(chosen.Path, outcome));
         if (outcome.Kind == TReplaceOutcome::TKind::Replaced) {
-            ++filesChanged;
-            replacements += outcome.Replacements;
+            ++FTotals.FilesChanged;
+            FTotals.Replacements += outcome.Replacements;
         } else {
-            ++filesSkipped;
+            ++FTotals.FilesSkipped;
         }
     }
-    QString summary =
-        QStringLiteral("Replace in Project: %1 in %2")
-            .arg(Counted(replacements, QStringLiteral("replacement"), QStringLiteral("replacements")),
-                 Counted(filesChanged, QStringLiteral("file"), QStringLiteral("files")));
-    if (filesSkipped > 0)
-        summary += QStringLiteral(", %1 not replaced")
-                       .arg(Counted(filesSkipped, QStringLiteral("file"), QStringLiteral("files")));
-    FLog(summary);
     // The results no longer describe the files.
     tvResults->clear();
     FResults.clear();
+    lblSummary->setText(QStringLiteral("Replacing..."));
+    const std::shared_ptr<const TSearchPattern> pattern = FPattern;
+    const std::size_t count = closedFiles->size();
+    RunFiles(
+        count,
+        [pattern, replaceText, closedFiles](std::size_t i) {
+            const TFileMatches& chosen = (*closedFiles)[i];
+            TReplaceOutcome outcome = ReplaceInFile(*pattern, replaceText, chosen);
+            TFileStep step;
+            step.Path = chosen.Path;
+            step.LogLine = ReplaceLogLine(chosen.Path, outcome);
+            if (outcome.Kind == TReplaceOutcome::TKind::Replaced) {
+                step.Changed = true;
+                step.Replacements = outcome.Replacements;
+                step.Kept = std::move(outcome.Kept);
+            }
+            return step;
+        },
+        [this, count](std::size_t done) { ReplaceRunFinished(done, count); });
+}
+
+void TProjectSearchPanel::UndoReplaceInProject() {
+    if (FRunThread) {
+        Platform().ShowMessage(
+            QStringLiteral("A search or a replace is under way: let it end, or cancel it."));
+        return;
+    }
+    if (FUndoFiles.empty()) {
+        Platform().ShowMessage(
+            FUndoOpenTabs > 0
+                ? QStringLiteral("Replace in Project changed open documents only: undo it in their editors.")
+                : QStringLiteral("There is no Replace in Project to undo."));
+        return;
+    }
+    QString question =
+        QStringLiteral(
+            "Put back %1 as %2 before Replace in Project? Files changed since are left as they are.")
+            .arg(Counted(qint64(FUndoFiles.size()), QStringLiteral("file"), QStringLiteral("files")),
+                 FUndoFiles.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"));
+    if (FUndoOpenTabs > 0)
+        question += QStringLiteral("\r\n\r\nThe open documents it changed are undone in their editors.");
+    if (Platform().AskQuestion(question) != mrYes)
+        return;
+
+    FTotals = {};
+    lblSummary->setText(QStringLiteral("Putting files back..."));
+    // The worker owns the originals while it runs; those it did not reach come back after.
+    auto files = std::make_shared<std::vector<TReplacedFile>>(std::move(FUndoFiles));
+    FUndoFiles.clear();
+    const std::size_t count = files->size();
+    RunFiles(
+        count,
+        [files](std::size_t i) {
+            const TReplacedFile& file = (*files)[i];
+            QString reason;
+            const TRestoreOutcome outcome = RestoreReplacedFile(file, reason);
+            TFileStep step;
+            step.Path = file.Path;
+            step.LogLine = RestoreLogLine(file.Path, outcome, reason);
+            step.Changed = outcome == TRestoreOutcome::Restored;
+            return step;
+        },
+        [this, files, count](std::size_t done) {
+            FUndoFiles.assign(std::make_move_iterator(files->begin() + std::ptrdiff_t(done)),
+                              std::make_move_iterator(files->end()));
+            if (FUndoFiles.empty())
+                FUndoOpenTabs = 0;
+            UndoRunFinished(done, count);
+        });
+}
+
+void TProjectSearchPanel::RunFiles(std::size_t count, std::function<TFileStep(std::size_t)> step,
+                                   std::function<void(std::size_t done)> finished) {
+    FRunError.clear();
+    FRunDone = 0;
+    FRunFinished = std::move(finished);
+    FCancel = false;
+    SetRunning(true);
+    pbSearch->setMaximum(int(std::max<std::size_t>(1, count)));
+    FRunThread = QThread::create([this, count, step = std::move(step)] {
+        std::vector<TFileStep> batch;
+        const auto handOn = [this, &batch](std::size_t done) {
+            auto shared = std::make_shared<std::vector<TFileStep>>(std::move(batch));
+            batch.clear();
+            QMetaObject::invokeMethod(
+                this, [this, shared, done] { TakeSteps(*shared, done); }, Qt::QueuedConnection);
+        };
+        std::size_t done = 0;
+        try {
+            for (; done < count && !FCancel; ++done) {
+                batch.push_back(step(done));
+                if (batch.size() >= kStepBatch)
+                    handOn(done + 1);
+            }
+        } catch (const std::exception& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QMetaObject::invokeMethod(
+                this, [this, message] { FRunError = message; }, Qt::QueuedConnection);
+        }
+        handOn(done);
+    });
+    connect(FRunThread, &QThread::finished, this, Guarded([this] {
+                FRunThread->deleteLater();
+                FRunThread = nullptr;
+                SetRunning(false);
+                const auto finished = std::move(FRunFinished);
+                FRunFinished = nullptr;
+                finished(FRunDone);
+                emit ReplaceFinished();
+                if (!FRunError.isEmpty())
+                    Platform().ShowMessage(FRunError);
+            }),
+            Qt::QueuedConnection);
+    FRunThread->start();
+}
+
+void TProjectSearchPanel::TakeSteps(std::vector<TFileStep>& steps, std::size_t done) {
+    for (TFileStep& step : steps) {
+        FLog(step.LogLine);
+        if (step.Changed) {
+            ++FTotals.FilesChanged;
+            FTotals.Replacements += step.Replacements;
+        } else {
+            ++FTotals.FilesSkipped;
+            FTotals.LeftAlone << Q(step.Path);
+        }
+        if (step.Kept)
+            FUndoFiles.push_back(std::move(*step.Kept));
+    }
+    FRunDone = done;
+    pbSearch->setValue(int(done));
+}
+
+void TProjectSearchPanel::ReplaceRunFinished(std::size_t done, std::size_t count) {
+    QString summary =
+        QStringLiteral("Replace in Project: %1 in %2")
+            .arg(Counted(FTotals.Replacements, QStringLiteral("replacement"), QStringLiteral("replacements")),
+                 Counted(FTotals.FilesChanged, QStringLiteral("file"), QStringLiteral("files")));
+    if (FTotals.FilesSkipped > 0)
+        summary += QStringLiteral(", %1 not replaced")
+                       .arg(Counted(FTotals.FilesSkipped, QStringLiteral("file"), QStringLiteral("files")));
+    if (done < count)
+        summary += QStringLiteral(" - Cancelled, %1 not reached.")
+                       .arg(Counted(qint64(count - done), QStringLiteral("file"), QStringLiteral("files")));
+    FLog(summary);
     lblSummary->setText(summary);
+}
+
+void TProjectSearchPanel::UndoRunFinished(std::size_t done, std::size_t count) {
+    QString summary =
+        QStringLiteral("Undo Replace in Project: %1 put back")
+            .arg(Counted(FTotals.FilesChanged, QStringLiteral("file"), QStringLiteral("files")));
+    if (FTotals.FilesSkipped > 0)
+        summary += QStringLiteral(", %1 left as %2")
+                       .arg(Counted(FTotals.FilesSkipped, QStringLiteral("file"), QStringLiteral("files")),
+                            FTotals.FilesSkipped == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+    if (done < count)
+        summary += QStringLiteral(" - Cancelled, %1 not reached (Undo Replace in Project puts %2 back).")
+                       .arg(Counted(qint64(count - done), QStringLiteral("file"), QStringLiteral("files")),
+                            count - done == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+    FLog(summary);
+    lblSummary->setText(summary);
+    if (FTotals.LeftAlone.isEmpty())
+        return;
+    QStringList named = FTotals.LeftAlone.mid(0, kNamedInMessage);
+    if (FTotals.LeftAlone.size() > kNamedInMessage)
+        named << QStringLiteral("and %1 more (the log names them all)")
+                     .arg(FTotals.LeftAlone.size() - kNamedInMessage);
+    Platform().ShowMessage(summary +
+                           QStringLiteral("\r\n\r\nThese files were left as they are (changed since "
+                                          "Replace in Project, or not writable; the log says "
+                                          "why):\r\n") +
+                           named.join(QStringLiteral("\r\n")));
 }

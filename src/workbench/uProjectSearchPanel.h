@@ -3,10 +3,12 @@
 #include "editors/core/uProjectReplace.h"
 #include "editors/core/uProjectSearch.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -25,9 +27,11 @@ class TProjectSession;
 
 /// Find in Project: searches the project's files (or every file under the Source Root) on
 /// a thread of its own, open documents in their editors' text, and lists the matches by
-/// file as they come; Replace in Project replaces the checked ones. Open documents change in
-/// their editors (one undo step each), others are written atomically; every file changed or
-/// skipped gets a log line.
+/// file as they come; Replace in Project replaces the checked ones after asking. Open documents
+/// change in their editors (one undo step each), other files are written atomically on a
+/// thread of their own, with progress and Cancel; every file changed or skipped gets a log
+/// line. The originals of those files are kept until the next replace, so that Undo Replace
+/// in Project can put back the ones not changed since.
 class TProjectSearchPanel : public QWidget {
     Q_OBJECT
 public:
@@ -41,14 +45,20 @@ public:
     void ShowPanel();
     /// Starts a search with the panel's options; a bad pattern or no project gives a message.
     void btnFindClick();
-    /// Replaces the checked matches of the last search with the replace text.
+    /// Asks, then replaces the checked matches of the last search with the replace text.
     void btnReplaceClick();
-    /// Asks a running search to stop after the files in progress.
+    /// Asks, then puts back the files the last Replace in Project wrote, except those changed
+    /// since, which are named and left as they are.
+    void UndoReplaceInProject();
+    /// Asks a running search, replace or undo to stop after the files in progress.
     void btnCancelClick();
     /// Opens the file of a result, a match selected in its editor.
     void tvResultsDblClick(QTreeWidgetItem* item);
 
+    /// True while a search, a replace or its undo runs.
     [[nodiscard]] bool IsSearching() const { return FRunThread != nullptr; }
+    /// The number of files Undo Replace in Project would put back.
+    [[nodiscard]] std::size_t FilesToUndo() const { return FUndoFiles.size(); }
 
     QLineEdit* edtFind;
     QLineEdit* edtReplace;
@@ -59,6 +69,7 @@ public:
     QPushButton* btnFind;
     QPushButton* btnReplace;
     QPushButton* btnCancel;
+    QToolButton* btnUndoReplace; // runs the window's Undo Replace in Project command
     QProgressBar* pbSearch;
     QLabel* lblSummary;
     QTreeWidget* tvResults;
@@ -67,6 +78,8 @@ public:
 signals:
     /// A search has ended (completed, cancelled or failed).
     void SearchFinished();
+    /// A Replace in Project or its undo has ended (completed, cancelled or failed).
+    void ReplaceFinished();
 
 private:
     static constexpr int FileIndexRole = Qt::UserRole + 1;
@@ -81,6 +94,30 @@ private:
                                                   const QString& replaceText) const;
     [[nodiscard]] QString SummaryText() const;
 
+    /// What one file of a replace or an undo gave.
+    struct TFileStep {
+        std::string Path;
+        QString LogLine;
+        bool Changed = false; // replaced, or put back
+        int Replacements = 0;
+        std::optional<TReplacedFile> Kept;
+    };
+    /// Runs step over files 0..count-1 on a thread of its own, in order, until Cancel; their
+    /// results come back to TakeSteps, then finished runs with the number of files done.
+    void RunFiles(std::size_t count, std::function<TFileStep(std::size_t)> step,
+                  std::function<void(std::size_t done)> finished);
+    void TakeSteps(std::vector<TFileStep>& steps, std::size_t done);
+    void ReplaceRunFinished(std::size_t done, std::size_t count);
+    void UndoRunFinished(std::size_t done, std::size_t count);
+
+    // The totals of the replace or undo running.
+    struct TRunTotals {
+        qint64 Replacements = 0;
+        int FilesChanged = 0;
+        int FilesSkipped = 0;
+        QStringList LeftAlone;
+    };
+
     TProjectSession& FSession;
     TDocumentTabs& FTabs;
     TLog FLog;
@@ -91,4 +128,11 @@ private:
     TSearchSummary FSummary;
     int FTotal = 0;
     QString FRunError;
+    TRunTotals FTotals;
+    std::function<void(std::size_t done)> FRunFinished;
+    std::size_t FRunDone = 0;
+    // The originals of the files the last Replace in Project wrote, and how many open
+    // documents it changed in their editors.
+    std::vector<TReplacedFile> FUndoFiles;
+    int FUndoOpenTabs = 0;
 };

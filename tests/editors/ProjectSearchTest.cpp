@@ -2,7 +2,17 @@
 #include "editors/core/uProjectSearch.h"
 #include "support/TestFiles.h"
 
+#include <QFile>
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -253,6 +263,10 @@ TEST(ProjectSearchTest, ListsFilesUnderAFolderWithoutHiddenOnes) {
     dir.Write("sub/a.css", "");
     dir.Write(".git/config", "");
     dir.Write(".hidden.html", "");
+    // Links are not followed, to a file in the folder or out of it.
+    TTestDir outside;
+    std::filesystem::create_symlink(outside.Write("secret.html", "key"), dir.Path("out.html"));
+    std::filesystem::create_symlink(dir.Path("b.html"), dir.Path("c.html"));
     EXPECT_EQ(FilesUnder(dir.Path()), (std::vector<std::string>{dir.Path("b.html"), dir.Path("sub/a.css")}));
 }
 
@@ -313,3 +327,117 @@ TEST(ProjectReplaceTest, RegularExpressionsReplaceWithTheirCaptures) {
     EXPECT_EQ(ReadBytes(page),
               "<a>example for ann (ann) $\\</a> site for \xC3\xA9v\xC3\xA9 (\xC3\xA9v\xC3\xA9) $\\\n");
 }
+
+// What a replace wrote is put back only where it still stands.
+TEST(ProjectReplaceTest, PutsBackTheFilesReplacedUnlessChangedSince) {
+    TTestDir dir;
+    const TSearchPattern pattern(Options("foo"));
+    const auto replace = [&](const std::string& name) {
+        const std::string path = dir.Write(name, "a foo\r\n");
+        TReplaceOutcome outcome = ReplaceInFile(pattern, "bar", Searched(pattern, path));
+        EXPECT_EQ(outcome.Kind, TReplaceOutcome::TKind::Replaced);
+        EXPECT_EQ(outcome.Kept.Path, path);
+        return outcome.Kept;
+    };
+    const TReplacedFile unchanged = replace("unchanged.html");
+    const TReplacedFile edited = replace("edited.html");
+    const TReplacedFile removed = replace("removed.html");
+    dir.Write("edited.html", "a bar, edited\r\n");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(removed.Path)));
+
+    const struct {
+        const TReplacedFile* File;
+        TRestoreOutcome Expected;
+        const char* Line;
+    } cases[] = {
+        {&unchanged, TRestoreOutcome::Restored, " - Put back as it was before Replace in Project"},
+        {&edited, TRestoreOutcome::ChangedSince, " - Changed since Replace in Project, left as it is"},
+        {&removed, TRestoreOutcome::ChangedSince, " - Changed since Replace in Project, left as it is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File->Path);
+        QString reason;
+        const TRestoreOutcome outcome = RestoreReplacedFile(*c.File, reason);
+        EXPECT_EQ(outcome, c.Expected);
+        EXPECT_EQ(RestoreLogLine(c.File->Path, outcome, reason),
+                  QString::fromStdString(c.File->Path) + c.Line);
+    }
+    EXPECT_EQ(ReadBytes(unchanged.Path), "a foo\r\n");
+    EXPECT_EQ(ReadBytes(edited.Path), "a bar, edited\r\n");
+    EXPECT_FALSE(FileExists(removed.Path)); // not made again
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+/// Runs work, which must not block on a FIFO: if it has not returned after a while, a writer
+/// opens and closes the FIFO so that a read waiting on it ends, and the test fails.
+template <typename TWork> auto WithoutWaitingOn(const std::string& fifo, TWork work) {
+    auto result = std::async(std::launch::async, work);
+    if (result.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << "blocked on the FIFO " << fifo;
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    return result.get();
+}
+
+} // namespace
+
+// A FIFO, a device or a folder among the files (directly or through a link) is never read:
+// a FIFO without a writer blocked the search forever, /dev/zero filled the memory.
+TEST(ProjectSearchTest, ReadsRegularFilesOnlyAndNeverMoreThanTheLimit) {
+    TTestDir dir;
+    const std::string fifo = dir.Path("pipe.html");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = dir.Path("zero.html");
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const std::string folder = dir.Path("folder.html");
+    std::filesystem::create_directory(folder);
+    const TSearchPattern pattern(Options("foo"));
+    for (const std::string& special : {fifo, zero, folder}) {
+        SCOPED_TRACE(special);
+        const TFileSearchResult searched = WithoutWaitingOn(fifo, [&] {
+            return SearchSource(pattern, {special, {}});
+        });
+        EXPECT_EQ(searched.Kind, TFileSearchResult::TKind::Unreadable);
+        EXPECT_EQ(WithoutWaitingOn(fifo, [&] { return ReadSearchedFile(special).Kind; }),
+                  TFileRead::TKind::NotRegular);
+    }
+
+    const std::string page = dir.Write("page.html", "0123456789");
+    EXPECT_EQ(ReadSearchedFile(page, 10).Bytes, "0123456789");
+    EXPECT_EQ(ReadSearchedFile(page, 9).Kind, TFileRead::TKind::TooLarge);
+}
+
+// A file that became a FIFO or a link after the search is not replaced, and says so.
+TEST(ProjectReplaceTest, SkipsAFileThatIsNoLongerARegularFile) {
+    TTestDir dir;
+    TTestDir outside;
+    const TSearchPattern pattern(Options("foo"));
+    const std::string fifo = dir.Write("fifo.html", "foo\n");
+    const std::string link = dir.Write("link.html", "foo\n");
+    const TFileMatches fifoSeen = Searched(pattern, fifo);
+    const TFileMatches linkSeen = Searched(pattern, link);
+    ASSERT_EQ(fifoSeen.Matches.size(), 1u);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(fifo)));
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string target = outside.Write("target.html", "foo\n");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(link)));
+    std::filesystem::create_symlink(target, link);
+
+    for (const TFileMatches* seen : {&fifoSeen, &linkSeen}) {
+        SCOPED_TRACE(seen->Path);
+        const TReplaceOutcome outcome =
+            WithoutWaitingOn(fifo, [&] { return ReplaceInFile(pattern, "bar", *seen); });
+        EXPECT_EQ(outcome.Kind, TReplaceOutcome::TKind::NotRegular);
+        EXPECT_EQ(ReplaceLogLine(seen->Path, outcome),
+                  QString::fromStdString(seen->Path) +
+                      " - Not a regular file (a link, a FIFO or a device), not "
+                      "replaced");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(ReadBytes(target), "foo\n");
+}
+#endif

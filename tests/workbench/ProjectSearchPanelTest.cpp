@@ -1,19 +1,26 @@
 #include "MainWindowFixture.h"
+#include "editors/core/uCssSpans.h"
+#include "editors/uEmbeddedCss.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
 #include "project/core/uProjectSession.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uMainActions.h"
 #include "workbench/uProjectSearchPanel.h"
+#include "workbench/uRibbon.h"
 #include "workbench/uSearchResultDelegate.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -37,6 +44,38 @@ protected:
         panel.edtFind->setText(text);
         QTest::mouseClick(panel.btnFind, Qt::LeftButton);
         ASSERT_TRUE(finished.wait(10000));
+    }
+
+    /// Replace in Project with text, the question answered with answer; waits for its end.
+    void Replace(TProjectSearchPanel& panel, const QString& text, int answer = mrYes) {
+        QSignalSpy finished(&panel, &TProjectSearchPanel::ReplaceFinished);
+        Script.Answers.push_back(answer);
+        panel.edtReplace->setText(text);
+        QTest::mouseClick(panel.btnReplace, Qt::LeftButton);
+        if (answer == mrYes) {
+            ASSERT_TRUE(finished.wait(20000));
+        }
+    }
+
+    /// Undo Replace in Project from the panel's button, answered with answer; waits for its end.
+    void UndoReplace(TProjectSearchPanel& panel, int answer = mrYes) {
+        QSignalSpy finished(&panel, &TProjectSearchPanel::ReplaceFinished);
+        const std::size_t toUndo = panel.FilesToUndo();
+        Script.Answers.push_back(answer);
+        QTest::mouseClick(panel.btnUndoReplace, Qt::LeftButton);
+        if (answer == mrYes && toUndo > 0) {
+            ASSERT_TRUE(finished.wait(20000));
+        }
+    }
+
+    /// The last question asked, or the last message shown; empty when there was none.
+    [[nodiscard]] QString LastQuestion() const {
+        const QStringList questions = Script.Questions();
+        return questions.isEmpty() ? QString() : questions.back();
+    }
+    [[nodiscard]] QString LastMessage() const {
+        const QStringList messages = Script.Messages();
+        return messages.isEmpty() ? QString() : messages.back();
     }
 
     static QTreeWidgetItem* FileItem(const TProjectSearchPanel& panel, const std::string& path) {
@@ -131,8 +170,7 @@ TEST_F(ProjectSearchPanelTest, ReplaceChangesOpenTabsInTheirEditorsAndWritesClos
     EXPECT_EQ(openItem->checkState(0), Qt::PartiallyChecked);
     Write("site/stale.html", "foo, changed after the search\n");
 
-    panel.edtReplace->setText(QString::fromUtf8("b\xC3\xA4r"));
-    QTest::mouseClick(panel.btnReplace, Qt::LeftButton);
+    Replace(panel, QString::fromUtf8("b\xC3\xA4r"));
 
     EXPECT_EQ(editor->synEdit->text(), QString::fromUtf8("b\xC3\xA4r one b\xC3\xA4r\r\nfoo two\r\n"));
     EXPECT_EQ(ReadBytes(open), "one foo\r\nfoo two\r\n");
@@ -171,4 +209,274 @@ TEST_F(ProjectSearchPanelTest, SearchesUnderTheSourceRootAndRefusesABadExpressio
         << Script.Messages().front().toStdString();
     EXPECT_FALSE(panel.IsSearching());
     EXPECT_EQ(panel.tvResults->topLevelItemCount(), 2); // the last results stay
+}
+
+namespace {
+
+/// Checks before each paint of an editor what its CSS colouring is about to ask of it. A paint
+/// that would ask for styles outside the text, or backwards, fails the test and is left out
+/// (Scintilla would end the program on it).
+class TColouringWatch final : public QObject {
+public:
+    explicit TColouringWatch(TSourceEditor& editor)
+        : FEditor(editor), FCss(*editor.findChild<TEmbeddedCss*>()) {
+        FEditor.viewport()->installEventFilter(this);
+    }
+    ~TColouringWatch() override { FEditor.viewport()->removeEventFilter(this); }
+
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint)
+            return false;
+        ++Paints;
+        const std::optional<TEmbeddedCss::TPass> pass = FCss.NextPass();
+        if (!pass)
+            return false;
+        const long length = FEditor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        if (0 <= pass->LexFrom && pass->LexFrom <= pass->LexTo && pass->LexTo <= length && 0 <= pass->Start &&
+            pass->Start <= pass->End && pass->End <= length)
+            return false;
+        ADD_FAILURE() << "the CSS colouring asks for styles " << pass->LexFrom << ".." << pass->LexTo
+                      << " and colours " << pass->Start << ".." << pass->End << " of a text of " << length
+                      << " bytes";
+        return true;
+    }
+
+private:
+    TSourceEditor& FEditor;
+    TEmbeddedCss& FCss;
+};
+
+} // namespace
+
+// The CSS of an open page is coloured over the HTML lexer's styles; a replace below the lines on
+// screen left the lexer's styles reaching past the lines the colouring looked at, and the next
+// paint asked the lexer to style backwards, which Scintilla stops with an assertion.
+TEST_F(ProjectSearchPanelTest, ReplaceBelowTheScreenOfAnOpenPageThenAScrollOrAFindKeepsTheCssColoured) {
+    std::string text = "<html><head><style>\r\n";
+    for (int i = 0; i < 150; ++i)
+        text += "p.c" + std::to_string(i) + " { color: red; }\r\n";
+    for (int i = 0; i < 100; ++i)
+        text += "p.foo" + std::to_string(i) + " { margin: 0 } /* foo */\r\n";
+    text += "</style></head><body><p style=\"padding: 2px\">end</p></body></html>\r\n";
+    const std::string page = Write("site/page.html", text);
+    TProjectSearchPanel& panel = StartWithFiles({page});
+    TfrmMain& window = *Window;
+    window.resize(900, 700);
+    window.OpenDocument(QString::fromStdString(page));
+    TSourceDocumentFrame* frame = ActiveEditor(window);
+    ASSERT_NE(frame, nullptr);
+    TSourceEditor& editor = *frame->synEdit;
+    ASSERT_NE(editor.findChild<TEmbeddedCss*>(), nullptr);
+    const TColouringWatch watch(editor);
+    const auto lineOf = [&](const char* what) {
+        return int(editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                                        static_cast<unsigned long>(editor.text().indexOf(what))));
+    };
+
+    const struct {
+        const char* Replacement; // shorter or longer than the match
+        bool Scroll;             // else a Find in the editor moves the view
+    } cases[] = {{"x", true}, {"x", false}, {"foofoofoo", true}, {"foofoofoo", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Replacement) + (c.Scroll ? " then a scroll" : " then a find"));
+        editor.setText(QString::fromStdString(text));
+        editor.setFirstVisibleLine(0);
+        editor.viewport()->repaint();
+        ASSERT_LT(editor.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN), lineOf("p.foo0"));
+
+        Find(panel, "foo");
+        const int paints = watch.Paints;
+        Replace(panel, c.Replacement);
+        ASSERT_FALSE(editor.text().contains("/* foo */"));
+        EXPECT_GT(watch.Paints, paints);
+
+        // Then the rules that come on screen are coloured.
+        if (c.Scroll)
+            editor.SendScintilla(QsciScintillaBase::SCI_LINESCROLL, 0UL, 20L);
+        else
+            ASSERT_TRUE(editor.findFirst("p.c60 ", false, false, false, false));
+        editor.viewport()->repaint();
+        const long line = editor.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        ASSERT_GT(line, 0);
+        const long at =
+            editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        EXPECT_NE(editor.SendScintilla(
+                      QsciScintillaBase::SCI_INDICATORVALUEAT,
+                      static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + int(TCssKind::Selector)), at),
+                  0);
+    }
+    // Each of these replaces changed the open page only: that is undone in its editor.
+    window.Actions->actEditUndoReplaceInProject->trigger();
+    EXPECT_EQ(LastMessage(), "Replace in Project changed open documents only: undo it in their editors.");
+}
+
+TEST_F(ProjectSearchPanelTest, ReplaceAsksFirstNamingTheMatchesAndFilesAndNoLeavesEverything) {
+    const std::string a = Write("site/a.html", "");
+    const std::string b = Write("site/b.html", "");
+    TProjectSearchPanel& panel = StartWithFiles({a, b});
+    const QString after =
+        "\r\n\r\nOpen documents change in their editors (one undo step each); the other files "
+        "are written at once, and Undo Replace in Project puts them back until the next "
+        "replace.";
+    const struct {
+        const char* Replacement;
+        bool UncheckFirst;
+        QString Question;
+        const char* A;
+        const char* B;
+    } cases[] = {
+        {"<hr>", false, "Replace 3 matches in 2 files with \"<hr>\"?" + after, "<p><hr></p>\n<hr>\n",
+         "<hr>\n"},
+        {"", false, "Remove 3 matches in 2 files? The Replace field is empty: each match is deleted." + after,
+         "<p></p>\n\n", "\n"},
+        {"x", true, "Replace 2 matches in 2 files with \"x\"?" + after, "<p>#FOOTER#</p>\nx\n", "x\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Replacement);
+        Write("site/a.html", "<p>#FOOTER#</p>\n#FOOTER#\n");
+        Write("site/b.html", "#FOOTER#\n");
+        Find(panel, "#FOOTER#");
+        if (c.UncheckFirst)
+            FileItem(panel, a)->child(0)->setCheckState(0, Qt::Unchecked);
+
+        Replace(panel, c.Replacement, mrNo);
+        EXPECT_EQ(LastQuestion(), c.Question);
+        EXPECT_EQ(ReadBytes(a), "<p>#FOOTER#</p>\n#FOOTER#\n");
+        EXPECT_EQ(ReadBytes(b), "#FOOTER#\n");
+        EXPECT_EQ(panel.tvResults->topLevelItemCount(), 2); // kept for another try
+
+        Replace(panel, c.Replacement, mrYes);
+        EXPECT_EQ(LastQuestion(), c.Question);
+        EXPECT_EQ(ReadBytes(a), c.A);
+        EXPECT_EQ(ReadBytes(b), c.B);
+    }
+    // Nothing checked: nothing to ask about.
+    Write("site/a.html", "#FOOTER#\n");
+    Find(panel, "#FOOTER#");
+    FileItem(panel, a)->setCheckState(0, Qt::Unchecked);
+    const qsizetype asked = Script.Questions().size();
+    QTest::mouseClick(panel.btnReplace, Qt::LeftButton);
+    EXPECT_EQ(Script.Questions().size(), asked);
+    EXPECT_EQ(LastMessage(), "No match is checked: there is nothing to replace.");
+    EXPECT_EQ(ReadBytes(a), "#FOOTER#\n");
+}
+
+// Closed files are written on a worker: the window is free, shows progress and can cancel; the
+// files done stay done and can be put back, the others are untouched.
+TEST_F(ProjectSearchPanelTest, ReplaceRunsOnAWorkerThatCancelStopsBetweenFiles) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 400; ++i)
+        files.push_back(Write("site/p" + std::to_string(1000 + i) + ".html", "<p>#FOOTER#</p>\n"));
+    TProjectSearchPanel& panel = StartWithFiles(files);
+    Find(panel, "#FOOTER#");
+    ASSERT_EQ(panel.tvResults->topLevelItemCount(), 400);
+
+    QSignalSpy finished(&panel, &TProjectSearchPanel::ReplaceFinished);
+    Script.Answers.push_back(mrYes);
+    panel.edtReplace->setText("x");
+    panel.btnReplaceClick();
+    // The click has returned with the run going.
+    EXPECT_TRUE(panel.IsSearching());
+    EXPECT_TRUE(panel.btnCancel->isEnabled());
+    EXPECT_FALSE(panel.btnReplace->isEnabled());
+    EXPECT_FALSE(panel.pbSearch->isHidden());
+    QTest::mouseClick(panel.btnUndoReplace, Qt::LeftButton); // nothing to undo while it runs
+    EXPECT_EQ(LastMessage(), "A search or a replace is under way: let it end, or cancel it.");
+    QTest::mouseClick(panel.btnCancel, Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(panel.IsSearching());
+    EXPECT_FALSE(panel.btnCancel->isEnabled());
+
+    int replaced = 0;
+    for (const std::string& file : files) {
+        const std::string bytes = ReadBytes(file);
+        EXPECT_TRUE(bytes == "<p>x</p>\n" || bytes == "<p>#FOOTER#</p>\n") << file << ": " << bytes;
+        replaced += bytes == "<p>x</p>\n" ? 1 : 0;
+    }
+    EXPECT_LT(replaced, 400);
+    const QString summary =
+        QStringLiteral("Replace in Project: %1 replacement%2 in %1 file%2 - Cancelled, %3 files "
+                       "not reached.")
+            .arg(replaced)
+            .arg(replaced == 1 ? "" : "s")
+            .arg(400 - replaced);
+    EXPECT_EQ(panel.lblSummary->text(), summary);
+    EXPECT_EQ(LogTexts().back(), summary);
+    EXPECT_EQ(panel.FilesToUndo(), std::size_t(replaced));
+
+    UndoReplace(panel);
+    for (const std::string& file : files)
+        EXPECT_EQ(ReadBytes(file), "<p>#FOOTER#</p>\n") << file;
+}
+
+TEST_F(ProjectSearchPanelTest, UndoReplaceInProjectPutsBackTheClosedFilesNotChangedSince) {
+    const std::string kept = Write("site/kept.html", "a foo\n");
+    const std::string edited = Write("site/edited.html", "b foo\n");
+    const std::string removed = Write("site/removed.html", "c foo\n");
+    const std::string open = Write("site/open.html", "d foo\r\n");
+    TProjectSearchPanel& panel = StartWithFiles({kept, edited, removed, open});
+    TfrmMain& window = *Window;
+    QAction* command = window.Actions->actEditUndoReplaceInProject;
+    // A command of the window, with a button on the panel.
+    EXPECT_EQ(panel.btnUndoReplace->defaultAction(), command);
+    EXPECT_TRUE(window.actions().contains(command));
+    int ribbonButtons = 0;
+    for (const QToolButton* button : window.tbMain->findChildren<QToolButton*>())
+        ribbonButtons += button->defaultAction() == command ? 1 : 0;
+    EXPECT_EQ(ribbonButtons, 2); // Main tab's Clipboard pane, Project tab's Tools pane
+    EXPECT_EQ(command->text(), "Undo Replace in Project");
+    command->trigger();
+    EXPECT_EQ(LastMessage(), "There is no Replace in Project to undo.");
+
+    window.OpenDocument(QString::fromStdString(open));
+    TSourceDocumentFrame* editor = ActiveEditor(window);
+    ASSERT_NE(editor, nullptr);
+    Find(panel, "foo");
+    Replace(panel, "bar");
+    ASSERT_EQ(ReadBytes(kept), "a bar\n");
+    EXPECT_EQ(editor->synEdit->text(), "d bar");
+    Write("site/edited.html", "b bar, edited since\n");
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(removed)));
+
+    UndoReplace(panel, mrNo);
+    EXPECT_EQ(LastQuestion(), "Put back 3 files as they were before Replace in Project? Files changed "
+                              "since are left as they are.\r\n\r\nThe open documents it changed are "
+                              "undone in their editors.");
+    EXPECT_EQ(ReadBytes(kept), "a bar\n");
+    EXPECT_EQ(panel.FilesToUndo(), 3u);
+
+    UndoReplace(panel);
+    EXPECT_EQ(ReadBytes(kept), "a foo\n");
+    EXPECT_EQ(ReadBytes(edited), "b bar, edited since\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(removed)));
+    // The open document's change is undone in its editor, as one step.
+    EXPECT_EQ(editor->synEdit->text(), "d bar");
+    editor->synEdit->undo();
+    EXPECT_EQ(editor->synEdit->text(), "d foo");
+    const QStringList log = LogTexts();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(
+        log.mid(log.size() - 4),
+        (QStringList{QString::fromStdString(kept) + " - Put back as it was before Replace in Project",
+                     QString::fromStdString(edited) + " - Changed since Replace in Project, left as it is",
+                     QString::fromStdString(removed) + " - Changed since Replace in Project, left as it is",
+                     "Undo Replace in Project: 1 file put back, 2 files left as they are"}));
+    EXPECT_EQ(
+        LastMessage(),
+        "Undo Replace in Project: 1 file put back, 2 files left as they are\r\n\r\nThese files were left "
+        "as they are (changed since Replace in Project, or not writable; the log says why):\r\n" +
+            QString::fromStdString(edited) + "\r\n" + QString::fromStdString(removed));
+    command->trigger();
+    EXPECT_EQ(LastMessage(), "There is no Replace in Project to undo.");
+
+    // The originals are kept until the next replace only.
+    Find(panel, "a foo");
+    Replace(panel, "a bar");
+    Find(panel, "a bar");
+    Replace(panel, "a baz");
+    UndoReplace(panel);
+    EXPECT_EQ(ReadBytes(kept), "a bar\n");
 }

@@ -18,6 +18,13 @@
 #include <thread>
 #include <utility>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -494,35 +501,163 @@ QString TSearchPattern::Replacement(const QString& replaceText, const QString& d
 
 namespace {
 
+/// A file open for reading, opened only as a regular file. The open never waits: a FIFO put
+/// in place of the file would block an ordinary open forever.
+class TRegularFile {
+public:
+    TRegularFile() = default;
+    TRegularFile(const TRegularFile&) = delete;
+    TRegularFile& operator=(const TRegularFile&) = delete;
+    ~TRegularFile() { Close(); }
+
+    TFileRead::TKind Open(const std::string& path) {
+#ifdef Q_OS_UNIX
+        // Checked before the open, as opening some devices acts on them, and again on the open
+        // file, which may have been put in place in between.
+        struct stat status {};
+        if (::stat(FsPath(path).c_str(), &status) != 0)
+            return Failed();
+        if (!S_ISREG(status.st_mode))
+            return TFileRead::TKind::NotRegular;
+        FHandle = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (FHandle < 0)
+            return Failed();
+        if (::fstat(FHandle, &status) != 0)
+            return Failed();
+        if (!S_ISREG(status.st_mode))
+            return TFileRead::TKind::NotRegular;
+        FSize = std::size_t(status.st_size);
+#else
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::status(FsPath(path), error);
+        if (error) {
+            FError = QString::fromStdString(error.message());
+            return TFileRead::TKind::Failed;
+        }
+        if (!std::filesystem::is_regular_file(status))
+            return TFileRead::TKind::NotRegular;
+        FFile = std::fopen(FsPath(path).string().c_str(), "rb");
+        if (!FFile) {
+            FError = QStringLiteral("Cannot open the file");
+            return TFileRead::TKind::Failed;
+        }
+        std::setvbuf(FFile, nullptr, _IONBF, 0);
+        FSize = std::size_t(std::filesystem::file_size(FsPath(path), error));
+#endif
+        return TFileRead::TKind::Read;
+    }
+
+    /// The size the file had when opened.
+    [[nodiscard]] std::size_t Size() const {
+        return FSize;
+    }
+
+    /// Up to want bytes; fewer only at the end of the file, none after it; false on an error.
+    bool Read(char* into, std::size_t want, std::size_t& got) {
+        got = 0;
+#ifdef Q_OS_UNIX
+        // One read: a regular file gives fewer bytes than asked for only at its end, so the
+        // read that would find nothing more is saved.
+        for (;;) {
+            const ssize_t n = ::read(FHandle, into, want);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                Failed();
+                return false;
+            }
+            got = std::size_t(n);
+            return true;
+        }
+#else
+        got = std::fread(into, 1, want, FFile);
+        if (got < want && std::ferror(FFile)) {
+            FError = QStringLiteral("Read error");
+            return false;
+        }
+        return true;
+#endif
+    }
+
+    [[nodiscard]] const QString& Error() const {
+        return FError;
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    TFileRead::TKind Failed() {
+        FError = QString::fromLocal8Bit(std::strerror(errno));
+        return TFileRead::TKind::Failed;
+    }
+#endif
+
+    void Close() {
+#ifdef Q_OS_UNIX
+        if (FHandle >= 0)
+            ::close(FHandle);
+        FHandle = -1;
+#else
+        if (FFile)
+            std::fclose(FFile);
+        FFile = nullptr;
+#endif
+    }
+
+#ifdef Q_OS_UNIX
+    int FHandle = -1;
+#else
+    std::FILE* FFile = nullptr;
+#endif
+    std::size_t FSize = 0;
+    QString FError;
+};
+
 /// One reader thread's buffer: it grows to the largest file read and is kept for the next,
-/// so reading a file costs an open, its reads and a close.
+/// so reading a file costs an open, a stat, its reads and a close.
 class TReadBuffer {
 public:
-    enum class TRead { Text, Binary, Unreadable };
+    enum class TRead { Text, Binary, NotRegular, TooLarge, Unreadable };
 
-    TRead Read(const std::string& path) {
+    /// Reads a regular file of at most maxBytes; with stopAtBinary, only the first block of a
+    /// binary file.
+    TRead Read(const std::string& path, std::size_t maxBytes, bool stopAtBinary) {
         FSize = 0;
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(FsPath(path).c_str(), "rb"),
-                                                             &std::fclose);
-        if (!file)
+        FError.clear();
+        TRegularFile file;
+        switch (file.Open(path)) {
+        case TFileRead::TKind::Read:
+            break;
+        case TFileRead::TKind::NotRegular:
+            return TRead::NotRegular;
+        case TFileRead::TKind::TooLarge:
+            return TRead::TooLarge;
+        case TFileRead::TKind::Failed:
+            FError = file.Error();
             return TRead::Unreadable;
-        // Unbuffered: fread reads straight into the buffer, with no copy through the stream's.
-        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+        }
         for (;;) {
             if (FSize == FCapacity)
                 Grow();
-            const std::size_t want = FCapacity - FSize;
-            const std::size_t got = std::fread(FData.get() + FSize, 1, want, file.get());
+            // One byte more than allowed tells a file that is too large, or has grown so.
+            const std::size_t want = std::min(FCapacity, maxBytes + 1) - FSize;
+            std::size_t got = 0;
+            if (!file.Read(FData.get() + FSize, want, got)) {
+                FError = file.Error();
+                return TRead::Unreadable;
+            }
             FSize += got;
             // The first block tells a binary file before the rest is read.
-            if (FSize == got && LooksBinary(Bytes()))
+            if (FSize == got && stopAtBinary && LooksBinary(Bytes()))
                 return TRead::Binary;
+            if (FSize > maxBytes || file.Size() > maxBytes)
+                return TRead::TooLarge;
             if (got < want)
-                return std::ferror(file.get()) ? TRead::Unreadable : TRead::Text;
+                return TRead::Text;
         }
     }
 
     [[nodiscard]] std::string_view Bytes() const { return {FData.get(), FSize}; }
+    [[nodiscard]] const QString& Error() const { return FError; }
 
 private:
     void Grow() {
@@ -537,6 +672,7 @@ private:
     std::unique_ptr<char[]> FData;
     std::size_t FCapacity = 0;
     std::size_t FSize = 0;
+    QString FError;
 };
 
 TFileSearchResult SearchWith(const TSearchPattern& pattern, const TSearchSource& source,
@@ -555,10 +691,12 @@ TFileSearchResult SearchWith(const TSearchPattern& pattern, const TSearchSource&
         result.Kind = TFileSearchResult::TKind::Binary;
         return result;
     }
-    switch (buffer.Read(source.Path)) {
+    switch (buffer.Read(source.Path, MaxSearchedFileBytes, true)) {
     case TReadBuffer::TRead::Binary:
         result.Kind = TFileSearchResult::TKind::Binary;
         return result;
+    case TReadBuffer::TRead::NotRegular:
+    case TReadBuffer::TRead::TooLarge:
     case TReadBuffer::TRead::Unreadable:
         result.Kind = TFileSearchResult::TKind::Unreadable;
         return result;
@@ -575,6 +713,28 @@ TFileSearchResult SearchWith(const TSearchPattern& pattern, const TSearchSource&
 }
 
 } // namespace
+
+TFileRead ReadSearchedFile(const std::string& path, std::size_t maxBytes) {
+    TReadBuffer buffer;
+    TFileRead read;
+    switch (buffer.Read(path, maxBytes, false)) {
+    case TReadBuffer::TRead::Text:
+    case TReadBuffer::TRead::Binary:
+        read.Bytes = buffer.Bytes();
+        break;
+    case TReadBuffer::TRead::NotRegular:
+        read.Kind = TFileRead::TKind::NotRegular;
+        break;
+    case TReadBuffer::TRead::TooLarge:
+        read.Kind = TFileRead::TKind::TooLarge;
+        break;
+    case TReadBuffer::TRead::Unreadable:
+        read.Kind = TFileRead::TKind::Failed;
+        read.Reason = buffer.Error();
+        break;
+    }
+    return read;
+}
 
 TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSource& source) {
     TReadBuffer buffer;
@@ -663,7 +823,8 @@ std::vector<std::string> FilesUnder(const std::string& root) {
                 it.disable_recursion_pending();
             continue;
         }
-        if (it->is_regular_file(error))
+        // A link is never followed: it may lead out of the folder, to a FIFO or a device.
+        if (it->is_regular_file(error) && !it->is_symlink(error))
             files.push_back(CorePath(it->path()));
     }
     std::sort(files.begin(), files.end());

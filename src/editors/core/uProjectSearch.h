@@ -110,8 +110,24 @@ private:
 /// The digest TFileMatches keeps of searched bytes.
 [[nodiscard]] QByteArray SearchDigest(std::string_view bytes);
 
+/// The most bytes a file may have to be searched or replaced in.
+inline constexpr std::size_t MaxSearchedFileBytes = std::size_t(128) << 20;
+
+/// A file read for Find/Replace in Project.
+struct TFileRead {
+    enum class TKind { Read, NotRegular, TooLarge, Failed } Kind = TKind::Read;
+    std::string Bytes;
+    QString Reason; // for Failed: the system's message
+};
+
+/// Reads a file whole, but only a regular file (a FIFO, a device or a folder, also through a
+/// link, is NotRegular; its open never waits for a writer) of at most maxBytes (else TooLarge).
+[[nodiscard]] TFileRead ReadSearchedFile(const std::string& path,
+                                         std::size_t maxBytes = MaxSearchedFileBytes);
+
 /// Searches one source: its editor text, or the file read whole. A file that cannot be read
-/// is Unreadable, one that is not text Binary.
+/// (also one that is not a regular file, or larger than MaxSearchedFileBytes) is Unreadable,
+/// one that is not text Binary.
 [[nodiscard]] TFileSearchResult SearchSource(const TSearchPattern& pattern, const TSearchSource& source);
 
 /// The running totals of a search.
@@ -133,5 +149,5 @@ TSearchSummary SearchSources(const TSearchPattern& pattern, const std::vector<TS
                              const std::function<void(std::vector<TFileMatches>&&, int done)>& onBatch,
                              int threads = 2);
 
-/// Every file under root (hidden folders and files left out), sorted by path.
+/// Every regular file under root (hidden folders and files, and links, left out), sorted by path.
 [[nodiscard]] std::vector<std::string> FilesUnder(const std::string& root);
