@@ -322,10 +322,12 @@ TEST_F(TDiskChangesTest, AProjectSaveOverAChangeOnDiskAsksFirst) {
         window.AddFileToProject(c);
         Script.Shown.clear();
         WriteByRename(project, publishing + "[Files]\nCount=1\n1=" + b + "\n");
-        switch (way) {
-        case TWay::Save:
+        if (way != TWay::Close) // Close saves at once, before the watcher has told of the change
             ASSERT_TRUE(Eventually(
                 [&] { return ShownMessage(ProjectWatch().Bar()) == FileChangedTexts::ProjectChanged; }));
+        QSignalSpy changes(ProjectWatch().findChild<TPathWatcher*>(), &TPathWatcher::Changed);
+        switch (way) {
+        case TWay::Save:
             Script.Answers = {mrNo};
             window.Actions->actProjSave->trigger();
             break;
@@ -344,6 +346,10 @@ TEST_F(TDiskChangesTest, AProjectSaveOverAChangeOnDiskAsksFirst) {
                                                 EXPECT_TRUE(finished.count() > 0 || finished.wait(10000));
                                                 d.ButtonPanel1->button(QDialogButtonBox::Close)->click();
                                             }));
+            // The run's statistics, written into their file, are the program's own write: the
+            // change stays to be dealt with.
+            EXPECT_TRUE(changes.count() > 0 || changes.wait());
+            EXPECT_EQ(IniValue(project, "Publishing", "PublishedCount"), "1");
             break;
         }
         EXPECT_TRUE(Script.Questions().contains(TProjectDiskWatch::OverwriteQuestion(Q(project))))

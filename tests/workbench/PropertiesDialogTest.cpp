@@ -490,8 +490,8 @@ TEST_F(PropertiesDialogTest, AFailedOkSaysOneTrueThingAndThePasswordNoteComesOnc
         std::filesystem::create_directory(Project);
         Ok(d);
         EXPECT_TRUE(d.isVisible());
-        ASSERT_EQ(Script.Messages().size(), 1) << Script.Messages().join('|').toStdString();
-        EXPECT_TRUE(Script.Messages()[0].startsWith("The project settings could not be saved.\n\r"));
+        EXPECT_EQ(Script.Messages().size(), 1) << Script.Messages().join('|').toStdString();
+        EXPECT_TRUE(Script.Messages().value(0).startsWith("The project settings could not be saved.\n\r"));
         std::filesystem::remove(Project);
         SaveFileAtomically(Project, text);
         Ok(d);
