@@ -1,5 +1,6 @@
 #include "project/uDLGProperties.h"
 
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "platform/uSecretStore.h"
 #include "project/core/uFtpAccount.h"
@@ -116,7 +117,6 @@ TfrmDLGProperties::TfrmDLGProperties(std::string projectFile, const TPropertiesO
                                      QWidget* parent)
     : QDialog(parent), FProjectFile(std::move(projectFile)) {
     CreateControls();
-    tvMenu->setCurrentItem(tvMenu->topLevelItem(0));
     ShowPage(opening.StartPage);
     std::string sourceRootDefault = FolderOf(opening.DocumentFile);
     if (sourceRootDefault.empty())
@@ -136,7 +136,8 @@ void TfrmDLGProperties::CreateControls() {
     tvMenu->setFixedWidth(170);
     for (const char* entry : {"Site Properties", "Options", "BrioTags", "Publishing", "FTP Site"})
         tvMenu->addTopLevelItem(new QTreeWidgetItem(QStringList(QLatin1String(entry))));
-    connect(tvMenu, &QTreeWidget::itemClicked, this, &TfrmDLGProperties::tvMenuClick);
+    // The page follows the marked entry however it moves: a click, the arrow keys, typing.
+    connect(tvMenu, &QTreeWidget::currentItemChanged, this, Guarded(this, &TfrmDLGProperties::tvMenuClick));
 
     nbProp = new QStackedWidget(this);
     nbProp->setObjectName(QStringLiteral("nbProp"));
@@ -276,8 +277,10 @@ void TfrmDLGProperties::tvMenuClick() {
 }
 
 void TfrmDLGProperties::ShowPage(int index) {
-    if (index >= 0 && index < nbProp->count())
-        nbProp->setCurrentIndex(index);
+    if (index < 0 || index >= nbProp->count())
+        return;
+    nbProp->setCurrentIndex(index);
+    tvMenu->setCurrentItem(tvMenu->topLevelItem(index)); // the tree marks the page shown
 }
 
 bool TfrmDLGProperties::LogPublishing() const {
@@ -308,9 +311,9 @@ void TfrmDLGProperties::ReadProject(const std::string& sourceRootDefault) {
     txtFTP_Host->setText(Q(ReadKey(ini, FtpHost)));
     seFTP_Port->setValue(ReadKey(ini, FtpPort));
     txtFTP_Directory->setText(Q(ReadKey(ini, FtpDirectory)));
-    const std::string storedPassword = ReadKey(ini, FtpPassword);
+    FFilePassword = ReadKey(ini, FtpPassword);
     txtFTP_Username->setText(Q(ReadKey(ini, FtpUsername)));
-    ReadPassword(storedPassword);
+    ReadPassword(FFilePassword);
     txtPub_LastPublishedDate->setText(Q(ReadKey(ini, LastPublishedDate)));
     txtPub_LastPublishedTime->setText(Q(ReadKey(ini, LastPublishedTime)));
     txtPub_LastPublishedBy->setText(Q(ReadKey(ini, LastPublishedBy)));
@@ -340,24 +343,31 @@ void TfrmDLGProperties::ReadPassword(const std::string& stored) {
     txtFTP_Password->setText(stored.empty() ? FStoreValue.value_or(QString()) : Q(stored));
 }
 
-std::string TfrmDLGProperties::StorePassword() {
+TfrmDLGProperties::TPasswordPlan TfrmDLGProperties::StorePassword() {
+    TPasswordPlan plan;
+    plan.Key = PasswordKey(txtFTP_Host->text(), seFTP_Port->value(), txtFTP_Username->text());
     const QString password = txtFTP_Password->text();
-    const QString key = PasswordKey(txtFTP_Host->text(), seFTP_Port->value(), txtFTP_Username->text());
-    const bool sameAccount = FStoreValue.has_value() && key == FStoreKey;
-    if (password.isEmpty()) {
-        if (sameAccount)
-            SecretStore().DeleteSecret(key);
-        return {};
-    }
-    if (sameAccount && password == *FStoreValue)
-        return {};
-    const TSecretResult answer = SecretStore().WriteSecret(key, password);
+    if (password.isEmpty() || (FStoreValue && plan.Key == FStoreKey && password == *FStoreValue))
+        return plan;
+    const TSecretResult answer = SecretStore().WriteSecret(plan.Key, password);
     if (answer.Status == TSecretStatus::Ok)
-        return {};
-    Platform().ShowMessage(QStringLiteral("The desktop's secret store did not take the FTP password (%1).\n\r"
-                                          "It is kept in the project file, only scrambled.")
-                               .arg(answer.Error));
-    return password.toStdString();
+        return plan;
+    plan.FileValue = password.toStdString();
+    plan.Refusal = answer.Error.isEmpty() ? QStringLiteral("no answer") : answer.Error;
+    return plan;
+}
+
+void TfrmDLGProperties::PasswordWritten(const TPasswordPlan& plan) {
+    // What the store held for the account read at opening goes when the project names another
+    // account now (the password moved with it) or no password any more.
+    if (FStoreValue && (plan.Key != FStoreKey || txtFTP_Password->text().isEmpty()))
+        SecretStore().DeleteSecret(FStoreKey);
+    // Said when the password first goes into this project's file, not at every OK.
+    if (!plan.Refusal.isEmpty() && FFilePassword.empty())
+        Platform().ShowMessage(
+            QStringLiteral("The desktop's secret store did not take the FTP password (%1).\n\r"
+                           "It is kept in the project file, only scrambled.")
+                .arg(plan.Refusal));
 }
 
 bool TfrmDLGProperties::RootsFit() {
@@ -371,7 +381,6 @@ bool TfrmDLGProperties::RootsFit() {
         if (value.size() <= room)
             continue;
         ShowPage(kPublishingPage);
-        tvMenu->setCurrentItem(tvMenu->topLevelItem(kPublishingPage));
         roots[i].first->setFocus();
         Platform().ShowMessage(QStringLiteral("The %1 is too long to be stored: %2 bytes, at most %3 fit.\n\r"
                                               "Please choose a shorter folder.")
@@ -383,10 +392,10 @@ bool TfrmDLGProperties::RootsFit() {
     return true;
 }
 
-void TfrmDLGProperties::WriteProject() {
+void TfrmDLGProperties::WriteProject(const std::string& password) {
     using namespace ProjectKeys;
-    const std::string password = StorePassword();
     TBigIniFile ini(FProjectFile);
+    BrioTags->WriteEditedTag(ini);
     WriteKey(ini, Name, txtProj_Name->text().toStdString());
     WriteKey(ini, Author, txtProj_Author->text().toStdString());
     ini.WriteList(DescriptionSection, LinesOf(memProj_Description));
@@ -413,15 +422,17 @@ void TfrmDLGProperties::WriteProject() {
 void TfrmDLGProperties::accept() {
     if (!RootsFit())
         return;
-    BrioTags->btnSaveTagClick();
+    const TPasswordPlan password = StorePassword();
     try {
-        WriteProject();
+        // One write for the fields and the edited tag: a file that cannot be written is said once.
+        WriteProject(password.FileValue);
     } catch (const EFileError& error) {
         // Nothing typed is lost: the dialog stays open for another try or a Cancel.
         Platform().ShowMessage(QStringLiteral("The project settings could not be saved.\n\r") +
                                QString::fromUtf8(error.what()));
         return;
     }
+    PasswordWritten(password);
     QDialog::accept();
 }
 

@@ -24,15 +24,15 @@ struct TPropertiesOpening {
 /// The project's settings besides its file list: descriptive fields, options, project
 /// tags, publishing roots and options with the statistics, and the FTP settings. The
 /// fields are read when it opens and written by OK; the tag buttons work on the file at
-/// once. The FTP password goes to the desktop's secret store, and only where none
-/// answers into the project file, scrambled.
+/// once. The FTP password goes to the desktop's secret store, keyed by the account, and only
+/// where none answers into the project file, scrambled.
 class TfrmDLGProperties : public QDialog {
     Q_OBJECT
 public:
     TfrmDLGProperties(std::string projectFile, const TPropertiesOpening& opening = {},
                       QWidget* parent = nullptr);
 
-    /// Shows the page of the tree's current entry.
+    /// Shows the page of the tree's current entry; bound to every change of that entry.
     void tvMenuClick();
     /// OK: saves the selected tag, then writes the fields; the dialog closes only when
     /// the project file was written.
@@ -81,13 +81,24 @@ private:
     void ShowPage(int index);
     void ReadProject(const std::string& sourceRootDefault);
     void ReadPassword(const std::string& scrambled);
-    /// The password's value for the project file: "" once the secret store holds it.
-    [[nodiscard]] std::string StorePassword();
+    /// What OK does with the typed password.
+    struct TPasswordPlan {
+        QString Key;           // the secret-store key of the account the fields name
+        std::string FileValue; // for the project file: "" once the secret store holds it
+        QString Refusal;       // why the store did not take it; "" when it did or was not asked
+    };
+    /// Puts the typed password into the secret store unless it holds it already.
+    [[nodiscard]] TPasswordPlan StorePassword();
+    /// After the project file was written: the store forgets the password of an account the
+    /// project no longer names (or of a cleared password), and a password that went into the
+    /// file instead of the store is said.
+    void PasswordWritten(const TPasswordPlan& plan);
     /// False, with a message and the Publishing page shown, when a root would be cut.
     bool RootsFit();
-    void WriteProject();
+    void WriteProject(const std::string& password);
 
     std::string FProjectFile;
+    std::string FFilePassword;          // the password the project file held when read
     QString FStoreKey;                  // the account whose password was read from the store
     std::optional<QString> FStoreValue; // what the store held for it
 };

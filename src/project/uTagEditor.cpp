@@ -112,6 +112,22 @@ void TTagEditor::SetTagLines(const std::vector<std::string>& lines) {
     memTag->setText(texts.join(QLatin1Char('\n')));
 }
 
+void TTagEditor::ShowSavedLines(const std::vector<std::string>& lines) {
+    SetTagLines(lines);
+    memTag->setModified(false);
+}
+
+bool TTagEditor::TagEdited() const {
+    return !SelectedName().empty() && memTag->isModified();
+}
+
+void TTagEditor::WriteEditedTag(TBigIniFile& ini) const {
+    if (!TagEdited())
+        return;
+    ini.WriteList(FStore.ListSection, Names());
+    ini.WriteList(DefineSection(SelectedName()), TagLines());
+}
+
 void TTagEditor::btnAddTagClick() {
     const std::optional<QString> answer =
         Platform().InputQuery(QStringLiteral("BrioTag"), QStringLiteral("Enter Tag Name (no #)"), QString());
@@ -119,58 +135,72 @@ void TTagEditor::btnAddTagClick() {
     if (name.empty())
         return;
     const int existing = cboTag->findText(Q(name), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (existing >= 0 && existing == cboTag->currentIndex())
+        return; // the tag shown already, with what was typed into it
     if (existing >= 0) {
+        // The editor shows that tag's own text, never the one shown before.
         cboTag->setCurrentIndex(existing);
+        cboTagClick();
         return;
     }
-    cboTag->addItem(Q(name));
-    if (FStore.AddWritesList)
-        RunReportingErrors([&] {
+    std::vector<std::string> names = Names();
+    names.push_back(name);
+    if (FStore.AddWritesList && !RunReportingErrors([&] {
             TBigIniFile ini(FStore.FileName);
-            ini.WriteList(FStore.ListSection, Names());
+            ini.WriteList(FStore.ListSection, names);
             ini.UpdateFile();
-        });
+        }))
+        return;
+    cboTag->addItem(Q(name));
     cboTag->setCurrentIndex(cboTag->count() - 1);
-    memTag->clear();
+    ShowSavedLines({});
 }
 
 void TTagEditor::btnDeleteTagClick() {
     const std::string name = SelectedName();
     if (name.empty())
         return;
-    RunReportingErrors([&] {
+    const int index = cboTag->currentIndex();
+    std::vector<std::string> names = Names();
+    names.erase(names.begin() + index);
+    // The list changes only once the file holds the change: a tag that could not be
+    // deleted stays listed.
+    const bool deleted = RunReportingErrors([&] {
         TBigIniFile ini(FStore.FileName);
         ini.EraseSection(DefineSection(name));
-        cboTag->removeItem(cboTag->currentIndex());
-        cboTag->setCurrentIndex(-1);
-        memTag->clear();
-        ini.WriteList(FStore.ListSection, Names());
+        ini.WriteList(FStore.ListSection, names);
         ini.UpdateFile();
     });
+    if (!deleted)
+        return;
+    cboTag->removeItem(index);
+    cboTag->setCurrentIndex(-1);
+    ShowSavedLines({});
 }
 
 void TTagEditor::btnSaveTagClick() {
     const std::string name = SelectedName();
     if (name.empty())
         return;
-    RunReportingErrors([&] {
-        TBigIniFile ini(FStore.FileName);
-        ini.WriteList(FStore.ListSection, Names());
-        ini.WriteList(DefineSection(name), TagLines());
-        ini.UpdateFile();
-    });
+    if (RunReportingErrors([&] {
+            TBigIniFile ini(FStore.FileName);
+            ini.WriteList(FStore.ListSection, Names());
+            ini.WriteList(DefineSection(name), TagLines());
+            ini.UpdateFile();
+        }))
+        memTag->setModified(false);
 }
 
 void TTagEditor::cboTagClick() {
     const std::string name = SelectedName();
     if (name.empty())
         return;
-    memTag->clear();
+    ShowSavedLines({});
     RunReportingErrors([&] {
         TBigIniFile ini(FStore.FileName);
         std::vector<std::string> lines;
         ini.ReadList(DefineSection(name), lines, "");
-        SetTagLines(lines);
+        ShowSavedLines(lines);
     });
 }
 

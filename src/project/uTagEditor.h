@@ -24,7 +24,8 @@ struct TTagStore {
 /// The tag tool of the properties dialog (project tags) and of the global tag editor:
 /// a tool bar (add, delete, save, the pick list of names, load from file, save to file)
 /// above an HTML-coloured editor of the selected tag's text. Delete and save, and the
-/// choice of a name in the pick list, work on the file at once.
+/// choice of a name in the pick list, work on the file at once. The editor always shows the
+/// selected tag's own text; the pick list changes only after the file took the change.
 class TTagEditor : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,11 @@ public:
     [[nodiscard]] std::string SelectedName() const;
     /// The editor's lines; a text ending in a line break ends with an empty line.
     [[nodiscard]] std::vector<std::string> TagLines() const;
+    /// A tag is selected and its text was changed in the editor since it was shown or saved.
+    [[nodiscard]] bool TagEdited() const;
+    /// When TagEdited: writes the name list and the selected tag's text into ini, as Save
+    /// does, without saving the file; otherwise writes nothing.
+    void WriteEditedTag(TBigIniFile& ini) const;
 
     void btnAddTagClick();
     void btnDeleteTagClick();
@@ -57,6 +63,8 @@ public:
 
 private:
     void SetTagLines(const std::vector<std::string>& lines);
+    /// Shows lines as the selected tag's text as stored: not edited.
+    void ShowSavedLines(const std::vector<std::string>& lines);
     [[nodiscard]] std::string DefineSection(const std::string& name) const;
 
     TTagStore FStore;

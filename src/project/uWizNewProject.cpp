@@ -1,5 +1,6 @@
 #include "project/uWizNewProject.h"
 
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
 #include "project/uDialogParts.h"
@@ -7,6 +8,8 @@
 #include "storage/uDateTexts.h"
 
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,6 +76,13 @@ QPushButton* Button(const char* name, const QString& caption, QWidget* parent) {
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
+}
+
+// The user's documents folder; the home folder where there is none.
+QString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? QDir::cleanPath(documents)
+                                                                : QDir::homePath();
 }
 
 } // namespace
@@ -136,7 +147,9 @@ TfrmWizNewProject::TfrmWizNewProject(QWidget* parent) : QDialog(parent) {
 
     nbWizard = new QStackedWidget(this);
     nbWizard->setObjectName(QStringLiteral("nbWizard"));
+    FFolder = DocumentsFolder();
     nbWizard->addWidget(CreateIntroPage());
+    ShowFolder();
     nbWizard->addWidget(CreateDetailsPage());
     nbWizard->addWidget(CreateFilesPage());
     nbWizard->addWidget(CreateFinishPage());
@@ -179,13 +192,19 @@ QWidget* TfrmWizNewProject::CreateIntroPage() {
     feFilenameButton->setObjectName(QStringLiteral("feFilenameButton"));
     feFilenameButton->setText(QStringLiteral("..."));
     feFilenameButton->setToolTip(QStringLiteral("Use to select filename"));
-    connect(feFilenameButton, &QToolButton::clicked, this, &TfrmWizNewProject::BrowseFileName);
+    connect(feFilenameButton, &QToolButton::clicked, this, Guarded(this, &TfrmWizNewProject::BrowseFileName));
+    lblFolder = new QLabel(page);
+    lblFolder->setObjectName(QStringLiteral("lblFolder"));
+    lblFolder->setWordWrap(true);
+    lblFolder->setTextFormat(Qt::PlainText);
+    connect(feFilename, &QLineEdit::textChanged, this, Guarded(this, &TfrmWizNewProject::ShowFolder));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Project Filename : "), page));
     row->addWidget(feFilename, 1);
     row->addWidget(feFilenameButton);
     layout->addStretch(1);
     layout->addLayout(row);
+    layout->addWidget(lblFolder);
     return page;
 }
 
@@ -270,10 +289,21 @@ void TfrmWizNewProject::BrowseFileName() {
     options.Caption = QStringLiteral("Create New Project File");
     options.Filter = QStringLiteral("Quorvel Project Files (*.Quorvel)");
     options.DefaultSuffix = QStringLiteral("Quorvel");
+    options.InitialDir = FFolder;
     options.FileName = feFilename->text();
     const QString path = Platform().SaveFileName(options);
-    if (!path.isEmpty())
-        feFilename->setText(path);
+    if (path.isEmpty())
+        return;
+    // The chosen folder is where a name typed later goes as well.
+    FFolder = QDir::cleanPath(QFileInfo(QDir(FFolder).absoluteFilePath(path)).absolutePath());
+    feFilename->setText(path);
+    ShowFolder();
+}
+
+void TfrmWizNewProject::ShowFolder() {
+    const std::string file = FileName();
+    const QString folder = file.empty() ? FFolder : QFileInfo(QString::fromStdString(file)).absolutePath();
+    lblFolder->setText(QStringLiteral("Folder : ") + QDir::toNativeSeparators(folder));
 }
 
 void TfrmWizNewProject::ToolButton1Click() {
@@ -289,7 +319,11 @@ void TfrmWizNewProject::ToolButton3Click() {
 }
 
 std::string TfrmWizNewProject::FileName() const {
-    return feFilename->text().trimmed().toStdString();
+    const QString typed = feFilename->text().trimmed();
+    if (typed.isEmpty())
+        return {};
+    // A bare name goes into the folder shown, never into the program's working folder.
+    return QDir::cleanPath(QDir(FFolder).absoluteFilePath(typed)).toStdString();
 }
 
 void TfrmWizNewProject::WriteProject() {

@@ -27,7 +27,9 @@ public:
     void ToolButton1Click();
     void ToolButton3Click();
     void btnFinishClick();
-    /// The project file chosen.
+    /// The project file chosen, as a full path: a name without a folder lies in the folder
+    /// shown under the field (the user's documents folder, or the one last chosen with the
+    /// button); "" while the field is empty.
     [[nodiscard]] std::string FileName() const;
 
     QLabel* imgWizImage;
@@ -38,6 +40,7 @@ public:
     QPushButton* BitBtn3; // Next
     QLineEdit* feFilename;
     QToolButton* feFilenameButton;
+    QLabel* lblFolder; // the folder the project file goes into
     QLineEdit* txtProject_Name;
     QLineEdit* txtProject_Author;
     QDateEdit* deCreationDate;
@@ -56,7 +59,10 @@ private:
     QWidget* CreateFinishPage();
     void ShowStep(int index);
     void BrowseFileName();
+    void ShowFolder();
     void WriteProject();
+
+    QString FFolder; // where a name without a folder goes
 };
 
 /// The wizard's picture: drawn here, so it needs no file.

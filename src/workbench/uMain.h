@@ -61,7 +61,9 @@ public:
     void LoadProject(const std::string& path);
     /// Writes the file list, the modification date, the desktop and the log to path. A failed
     /// write throws and changes nothing; a recent-projects list that cannot be written is reported.
-    void SaveProject(const std::string& path);
+    /// Over the open project's file changed by another program since, it asks first; false when
+    /// the user declined and nothing was written.
+    bool SaveProject(const std::string& path);
     /// Offers to save the modified project and each modified editor tab. False when a
     /// save that was asked for did not happen, so the caller must not discard anything.
     bool AskSaveAll();

@@ -15,6 +15,7 @@
 #include "workbench/uFileDialogs.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
+#include "workbench/uProjectDiskWatch.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -95,9 +96,13 @@ void TfrmMain::RememberRecentProject(const std::string& path, const QString& don
     }
 }
 
-void TfrmMain::SaveProject(const std::string& path) {
+bool TfrmMain::SaveProject(const std::string& path) {
     if (path.empty())
-        return;
+        return true;
+    if (path == FSession->ProjectFile())
+        if (auto* watch = findChild<TProjectDiskWatch*>(QString(), Qt::FindDirectChildrenOnly);
+            watch && !watch->ConfirmOverwrite())
+            return false;
     TProjectDesktop desktop;
     desktop.Current = pcMDI->currentIndex();
     for (const QString& file : pcMDI->Desktop())
@@ -113,12 +118,15 @@ void TfrmMain::SaveProject(const std::string& path) {
     setWindowTitle(ProjectTitles(path, false, true).Caption);
     tmrUpdate->start();
     AddLogLine(Q(path) + QStringLiteral(" - Project saved."));
+    return true;
 }
 
 bool TfrmMain::AskSaveAll() {
+    // A save declined over another program's change keeps the project open, as a failed one does.
     if (!FSession->ProjectFile().empty() && FSession->Modified() &&
-        AskQuestion(QStringLiteral("Project file modified.  Save before close?")) == mrYes)
-        SaveProject(FSession->ProjectFile());
+        AskQuestion(QStringLiteral("Project file modified.  Save before close?")) == mrYes &&
+        !SaveProject(FSession->ProjectFile()))
+        return false;
     return pcMDI->AskSaveTabs().empty();
 }
 

@@ -1,7 +1,9 @@
 #include "workbench/uProjectDiskWatch.h"
 
 #include "editors/uFileChangedBar.h"
+#include "platform/uAsk.h"
 #include "platform/uErrorBoundary.h"
+#include "platform/uPlatform.h"
 #include "project/core/uPathWatcher.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
@@ -27,6 +29,7 @@ void TProjectDiskWatch::Rebase() {
     } catch (const EFileError&) {
         FKnown = FSeen = TDiskStamp(); // unreadable now: any later readable state is news
     }
+    FPending = false;
     FWatcher->SetPaths(path.empty() ? QStringList() : QStringList{Q(path)});
     if (FBar)
         FBar->hide();
@@ -43,12 +46,16 @@ void TProjectDiskWatch::FileChanged(const QString& path) {
     if (current == FSeen)
         return;
     FSeen = current;
-    if (current == FKnown || OwnWrites::IsOwn(file, current)) {
+    const bool own = OwnWrites::IsOwn(file, current);
+    if (current == FKnown || (own && !FPending)) {
         FKnown = current;
+        FPending = false;
         if (FBar)
             FBar->hide();
         return;
     }
+    if (own)
+        return; // written by the program over a change not dealt with yet: the bar stays
     if (current.Exists) {
         FWindow.AddLogLine(path + QStringLiteral(" - Changed on disk by another program."));
         ShowBar(QString::fromLatin1(FileChangedTexts::ProjectChanged), true);
@@ -58,7 +65,37 @@ void TProjectDiskWatch::FileChanged(const QString& path) {
     }
 }
 
+bool TProjectDiskWatch::ConfirmOverwrite() {
+    const std::string& path = FWindow.Session().ProjectFile();
+    if (path.empty())
+        return true;
+    // Read now: the watcher may not have told of the change yet. One of the program's own
+    // writes that the watcher has not seen yet is no change.
+    const TDiskStamp current = TDiskStamp::OfFile(path);
+    if (!current.Exists || (!FPending && (current == FKnown || OwnWrites::IsOwn(path, current))))
+        return true;
+    const bool news = current != FSeen; // else the watcher logged it already
+    FSeen = current;
+    if (AskQuestion(OverwriteQuestion(Q(path))) == mrYes) {
+        FKnown = current; // dealt with: the user chose to write over it
+        FPending = false;
+        if (FBar)
+            FBar->hide();
+        return true;
+    }
+    if (news)
+        FWindow.AddLogLine(Q(path) + QStringLiteral(" - Changed on disk by another program."));
+    ShowBar(QString::fromLatin1(FileChangedTexts::ProjectChanged), true);
+    return false;
+}
+
+QString TProjectDiskWatch::OverwriteQuestion(const QString& path) {
+    return path + QStringLiteral("\n\rwas changed on disk by another program since the project was last "
+                                 "loaded or saved.\n\rOverwrite it with the open project?");
+}
+
 void TProjectDiskWatch::ShowBar(const QString& message, bool canReload) {
+    FPending = canReload; // a file that is gone holds nothing to lose
     if (!FBar) {
         FBar = new TFileChangedBar(FWindow.tsProject);
         FBar->btnReload->setText(QStringLiteral("Reload project"));
@@ -84,5 +121,6 @@ void TProjectDiskWatch::ReloadClicked() {
 void TProjectDiskWatch::KeepMineClicked() {
     if (FSeen.Exists)
         FKnown = FSeen; // the next project save writes over it, as over any version of ours
+    FPending = false;
     FBar->hide();
 }

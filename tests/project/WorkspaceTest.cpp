@@ -251,6 +251,22 @@ TEST_F(RecentProjectsTest, MissingFilesAndFoldersAreDroppedAndABlankPathOnlyPrun
     EXPECT_EQ(RecentList(Config), (std::vector<std::string>{absent, kept}));
 }
 
+// A relative name would mean another file from every working folder: never listed.
+TEST_F(RecentProjectsTest, OnlyFullPathsAreListed) {
+    const std::string kept = Project(1);
+    ASSERT_TRUE(FileExists(Project(2)));
+    ASSERT_TRUE(FileExists(Project(3)));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(Dir.Path())));
+    WriteRecentList(Config, {"p2.Quorvel", kept});
+    AddRecentProject(Config, "p3.Quorvel");
+    const std::vector<std::string> listed = RecentList(Config);
+    const std::vector<std::string> read = ReadRecentProjects(Config);
+    QDir::setCurrent(previous);
+    EXPECT_EQ(listed, std::vector<std::string>{kept});
+    EXPECT_EQ(read, std::vector<std::string>{kept});
+}
+
 TEST_F(RecentProjectsTest, TheMenusReadWritesThePrunedListBack) {
     const std::string kept = Project(1);
     const std::string gone = Project(2);

@@ -1,17 +1,21 @@
 // Files changed on disk by other programs while they are open: the tabs and the project file.
 #include "MainWindowFixture.h"
+#include "ModalDialogs.h"
 #include "editors/uDiskSync.h"
 #include "editors/uFileChangedBar.h"
 #include "editors/uFrameImageViewer.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
 #include "project/core/uPathWatcher.h"
+#include "project/uWizNewProject.h"
+#include "publish/uDLGPublish.h"
 #include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
 #include "workbench/uMainActions.h"
 #include "workbench/uProjectDiskWatch.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -298,4 +302,72 @@ TEST_F(TDiskChangesTest, KeepMineOnTheProjectLeavesItForTheNextSave) {
     })) << ShownMessage(ProjectWatch().Bar()).toStdString();
     EXPECT_FALSE(ProjectWatch().Bar()->btnReload->isVisibleTo(ProjectWatch().Bar()));
     EXPECT_TRUE(LogTexts().contains(Q(project) + " - Deleted on disk by another program."));
+}
+
+// A project save over another program's change asks first, however it is reached: Save (after
+// the bar told of the change), Close's offer to save, and Publish with "Save on publish". No
+// writes nothing, keeps the project modified and the bar on screen; Yes writes.
+TEST_F(TDiskChangesTest, AProjectSaveOverAChangeOnDiskAsksFirst) {
+    const std::string a = Write("a.html", "a\r\n");
+    const std::string b = Write("b.html", "b\r\n");
+    const std::string c = Write("c.html", "c\r\n");
+    const std::string publishing =
+        "[Publishing]\nSourceRoot=" + Dir.Path() + "/\nDestRoot=" + Path("out") + "/\n";
+    const std::string project = Path("site.Quorvel");
+    enum class TWay { Save, Close, Publish };
+    for (const TWay way : {TWay::Save, TWay::Close, TWay::Publish}) {
+        SCOPED_TRACE(way == TWay::Save ? "Save" : way == TWay::Close ? "Close" : "Publish");
+        WriteProject("site.Quorvel", publishing + "[Files]\nCount=1\n1=" + a + "\n");
+        TfrmMain& window = Start({Q(project)});
+        window.AddFileToProject(c);
+        Script.Shown.clear();
+        WriteByRename(project, publishing + "[Files]\nCount=1\n1=" + b + "\n");
+        if (way != TWay::Close) // Close saves at once, before the watcher has told of the change
+            ASSERT_TRUE(Eventually(
+                [&] { return ShownMessage(ProjectWatch().Bar()) == FileChangedTexts::ProjectChanged; }));
+        QSignalSpy changes(ProjectWatch().findChild<TPathWatcher*>(), &TPathWatcher::Changed);
+        switch (way) {
+        case TWay::Save:
+            Script.Answers = {mrNo};
+            window.Actions->actProjSave->trigger();
+            break;
+        case TWay::Close: // Yes to saving, No to overwriting: the project stays open, no wizard
+            Script.Answers = {mrYes, mrNo};
+            EXPECT_FALSE(AnswerModal<TfrmWizNewProject>([&] { window.Actions->actProjClose->trigger(); },
+                                                        [](TfrmWizNewProject& w) { w.reject(); }));
+            break;
+        case TWay::Publish:
+            Script.Answers = {mrNo};
+            ASSERT_TRUE(
+                AnswerModal<TfrmDLGPublish>([&] { window.Actions->actProjPublish->trigger(); },
+                                            [](TfrmDLGPublish& d) {
+                                                QSignalSpy finished(&d, &TfrmDLGPublish::PublishingFinished);
+                                                d.btnPublish->click();
+                                                EXPECT_TRUE(finished.count() > 0 || finished.wait(10000));
+                                                d.ButtonPanel1->button(QDialogButtonBox::Close)->click();
+                                            }));
+            // The run's statistics, written into their file, are the program's own write: the
+            // change stays to be dealt with.
+            EXPECT_TRUE(changes.count() > 0 || changes.wait());
+            EXPECT_EQ(IniValue(project, "Publishing", "PublishedCount"), "1");
+            break;
+        }
+        EXPECT_TRUE(Script.Questions().contains(TProjectDiskWatch::OverwriteQuestion(Q(project))))
+            << Script.Questions().join('|').toStdString();
+        EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({b}));
+        EXPECT_TRUE(window.Session().Modified());
+        EXPECT_EQ(window.ProjectFile(), project);
+        EXPECT_EQ(ShownMessage(ProjectWatch().Bar()), FileChangedTexts::ProjectChanged);
+        EXPECT_TRUE(LogTexts().contains(Q(project) + " - Changed on disk by another program."));
+    }
+
+    Script.Shown.clear();
+    Script.Answers = {mrYes};
+    Window->Actions->actProjSave->trigger();
+    EXPECT_EQ(Script.Questions(), QStringList({TProjectDiskWatch::OverwriteQuestion(Q(project))}));
+    EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({a, c}));
+    EXPECT_FALSE(Window->Session().Modified());
+    EXPECT_EQ(ShownMessage(ProjectWatch().Bar()), "");
+    Window->Actions->actProjSave->trigger(); // the file is ours again: no question
+    EXPECT_EQ(Script.Questions().size(), 1);
 }

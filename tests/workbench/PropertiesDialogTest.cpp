@@ -4,7 +4,9 @@
 #include "platform/uScriptedSecretStore.h"
 #include "project/uDLGProperties.h"
 #include "project/uTagEditor.h"
+#include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
+#include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uLogPanel.h"
@@ -24,6 +26,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
+#include <filesystem>
 
 namespace {
 
@@ -303,8 +306,9 @@ TEST_F(PropertiesDialogTest, TheFtpPasswordGoesToTheSecretStoreNotTheProjectFile
         EXPECT_EQ(Secrets.Secrets.contains(key) ? std::optional<QString>(Secrets.Secrets.value(key))
                                                 : std::nullopt,
                   c.StoreAfter);
-        // A password that could not go to the store is not kept silently in the file.
-        EXPECT_EQ(Script.Messages().size(), c.Warned ? 1 : 0);
+        // A password that could not go to the store is not kept silently in the file: said when
+        // it first goes there, not again for one the file held already.
+        EXPECT_EQ(Script.Messages().size(), c.Warned && c.FtpPassword.empty() ? 1 : 0);
     }
 }
 
@@ -420,4 +424,150 @@ TEST_F(PropertiesDialogTest, TheHtmlEditorOpensItOnTheTagsPageAndActsAsTheWindow
     EXPECT_EQ(IniValue(Project, "Publishing", "SourceRoot"), Dir.Path("pages") + "/");
     EXPECT_EQ(IniValue(Project, "Publishing", "PublishedCount"), "7");
     EXPECT_FALSE(Window->LogEnabled());
+}
+
+// Adding a name that exists shows that tag's own text, whatever was shown before; OK saves the
+// selected tag only when its text was edited, so a tag the user did not touch keeps its text
+// (even one that another program changed meanwhile).
+TEST_F(PropertiesDialogTest, AnExistingTagShowsItsOwnTextAndOnlyAnEditedTagIsSaved) {
+    const std::string tags =
+        "[BrioTags]\nCount=2\n1=NAV\n2=FOOTER\n[NAV_Define]\nCount=3\n1=<a>\n2=<b>\n3=<c>\n"
+        "[FOOTER_Define]\nCount=1\n1=(c) me\n";
+    const std::vector<std::string> nav = {"<a>", "<b>", "<c>"};
+    struct TCase {
+        const char* Name;
+        QString Picked; // before the name is added; "" for none
+        QString Added;
+    };
+    const std::vector<TCase> cases = {
+        {"nothing selected before", "", "footer"},
+        {"another tag shown before", "NAV", "Footer"},
+        {"a tag only picked", "FOOTER", ""},
+    };
+    Open("[Header]\nName=Demo\n" + tags);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SaveFileAtomically(Project, "[Header]\nName=Demo\n" + tags);
+        Script.Inputs = {c.Added};
+        ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+            TTagEditor& editor = *d.BrioTags;
+            if (!c.Picked.isEmpty())
+                Pick(editor.cboTag, c.Picked);
+            if (!c.Added.isEmpty())
+                editor.btnAddTag->click();
+            EXPECT_EQ(editor.SelectedName(), "FOOTER");
+            EXPECT_EQ(editor.memTag->text(), "(c) me");
+            // Another program changes the tag while the dialog is open: not the user's edit.
+            {
+                TBigIniFile ini(Project);
+                ini.WriteList("FOOTER_Define", {"(c) them"});
+                ini.UpdateFile();
+            }
+            Ok(d);
+        }));
+        EXPECT_EQ(IniList(Project, "FOOTER_Define"), std::vector<std::string>({"(c) them"}));
+        EXPECT_EQ(IniList(Project, "NAV_Define"), nav);
+        EXPECT_EQ(IniList(Project, "BrioTags"), std::vector<std::string>({"NAV", "FOOTER"}));
+    }
+    EXPECT_TRUE(Script.Messages().isEmpty()) << Script.Messages().join('|').toStdString();
+}
+
+// One failed OK says one thing: the file could not be written. The password's note that it went
+// into the project file comes after a write that happened, and once per project.
+TEST_F(PropertiesDialogTest, AFailedOkSaysOneTrueThingAndThePasswordNoteComesOncePerProject) {
+    const std::string text = "[Header]\nName=Demo\n[FTP]\nHost=ftp.example.org\nUsername=ann\n"
+                             "[BrioTags]\nCount=1\n1=SIGN\n[SIGN_Define]\nCount=1\n1=Ann\n";
+    Open(text);
+    Secrets.Available = false;
+    const QString note = "The desktop's secret store did not take the FTP password (" + Secrets.Error +
+                         ").\n\rIt is kept in the project file, only scrambled.";
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        Pick(d.BrioTags->cboTag, "SIGN");
+        d.BrioTags->memTag->setText("Ann Smith");
+        d.txtFTP_Password->setText("s3cret");
+        // The project file's place is taken by a folder: nothing can be written.
+        std::filesystem::remove(Project);
+        std::filesystem::create_directory(Project);
+        Ok(d);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(Script.Messages().size(), 1) << Script.Messages().join('|').toStdString();
+        EXPECT_TRUE(Script.Messages().value(0).startsWith("The project settings could not be saved.\n\r"));
+        std::filesystem::remove(Project);
+        SaveFileAtomically(Project, text);
+        Ok(d);
+    }));
+    EXPECT_EQ(Script.Messages(), QStringList({Script.Messages().value(0), note}));
+    EXPECT_EQ(IniList(Project, "SIGN_Define"), std::vector<std::string>({"Ann Smith"}));
+    EXPECT_EQ(IniValue(Project, "FTP", "Password"), ScrambleText("s3cret", 7));
+
+    // The file holds the password now: later OKs, with it or another one typed, say nothing more.
+    for (const QString& typed : {QString(), QString("n3w")}) {
+        ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+            if (!typed.isEmpty())
+                d.txtFTP_Password->setText(typed);
+            Ok(d);
+        }));
+    }
+    EXPECT_EQ(Script.Messages().size(), 2);
+    EXPECT_EQ(IniValue(Project, "FTP", "Password"), ScrambleText("n3w", 7));
+}
+
+// The store keeps the password under its account: when the host, port or user changes, it moves
+// to the new account's key; cleared at the same time, it leaves the store.
+TEST_F(PropertiesDialogTest, APasswordMovesWithItsAccountInTheSecretStore) {
+    const QString oldKey = TfrmDLGProperties::PasswordKey("ftp.example.org", 21, "ann");
+    struct TCase {
+        const char* Name;
+        QString Host;
+        int Port;
+        QString User;
+        bool Clear;
+    };
+    const std::vector<TCase> cases = {
+        {"another host", "ftp.example.net", 21, "ann", false},
+        {"another port", "ftp.example.org", 2121, "ann", false},
+        {"another user", "ftp.example.org", 21, "bob", false},
+        {"another host, password cleared", "ftp.example.net", 21, "ann", true},
+    };
+    Open("[Header]\nName=Demo\n");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SaveFileAtomically(Project, "[Header]\nName=Demo\n[FTP]\nHost=ftp.example.org\nUsername=ann\n");
+        Secrets.Secrets = {{oldKey, "s3cret"}};
+        ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+            EXPECT_EQ(d.txtFTP_Password->text(), "s3cret");
+            d.txtFTP_Host->setText(c.Host);
+            d.seFTP_Port->setValue(c.Port);
+            d.txtFTP_Username->setText(c.User);
+            if (c.Clear)
+                d.txtFTP_Password->clear();
+            Ok(d);
+        }));
+        QMap<QString, QString> expected;
+        if (!c.Clear)
+            expected.insert(TfrmDLGProperties::PasswordKey(c.Host, c.Port, c.User), "s3cret");
+        EXPECT_EQ(Secrets.Secrets, expected);
+        EXPECT_EQ(IniValue(Project, "FTP", "Password"), "");
+    }
+    EXPECT_TRUE(Script.Messages().isEmpty());
+}
+
+// The page follows the tree's marked entry when the arrow keys move it, and the tree marks
+// the page the dialog opens on.
+TEST_F(PropertiesDialogTest, TheArrowKeysInThePageTreeShowTheirPage) {
+    Open("[Header]\nName=Demo\n");
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        d.tvMenu->setFocus();
+        const std::vector<std::pair<Qt::Key, int>> keys = {
+            {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_End, 4}, {Qt::Key_Up, 3}, {Qt::Key_Home, 0}};
+        for (const auto& [key, page] : keys) {
+            QTest::keyClick(d.tvMenu, key);
+            EXPECT_EQ(d.tvMenu->indexOfTopLevelItem(d.tvMenu->currentItem()), page);
+            EXPECT_EQ(d.nbProp->currentIndex(), page);
+        }
+        Cancel(d);
+    }));
+    TfrmDLGProperties fromEditor(Project, {Dir.Path("site/index.html"), 2});
+    EXPECT_EQ(fromEditor.nbProp->currentIndex(), 2);
+    EXPECT_EQ(fromEditor.tvMenu->currentItem(), fromEditor.tvMenu->topLevelItem(2));
 }

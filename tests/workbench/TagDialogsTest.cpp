@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <Qsci/qsciscintilla.h>
+#include <filesystem>
 
 namespace {
 
@@ -110,6 +111,42 @@ TEST_F(TagDialogsTest, GlobalTagsAreKeptInTheSettingsFileAndUsedAtOnce) {
     }));
     EXPECT_EQ(IniList(Config(), "GlobalBrioTags"), std::vector<std::string>());
     EXPECT_EQ(IniValue(Config(), "FOOTER_GlobalDefine", "Count"), "<missing>");
+}
+
+// Adding a name that exists shows that tag's own text, so Save cannot put another tag's text
+// into it; a delete or an add that the settings file did not take leaves the list as it was.
+TEST_F(TagDialogsTest, TheGlobalTagEditorNeverPutsOneTagsTextIntoAnotherNorListsWhatFailed) {
+    const std::string tags = "[GlobalBrioTags]\nCount=2\n1=NAV\n2=FOOTER\n"
+                             "[NAV_GlobalDefine]\nCount=3\n1=<a>\n2=<b>\n3=<c>\n"
+                             "[FOOTER_GlobalDefine]\nCount=1\n1=(c) me\n";
+    Write("appdata/Quorvel/Quorvel.cfg", tags);
+    Start();
+    Script.Inputs = {QString("footer"), QString("extra")};
+    ASSERT_TRUE(GlobalTags([&](TTagEditor& editor) {
+        Pick(editor.cboTag, 0);
+        EXPECT_EQ(editor.memTag->text(), "<a>\n<b>\n<c>");
+        editor.btnAddTag->click(); // FOOTER exists
+        EXPECT_EQ(editor.SelectedName(), "FOOTER");
+        EXPECT_EQ(editor.memTag->text(), "(c) me");
+        editor.btnSaveTag->click();
+        EXPECT_EQ(IniList(Config(), "FOOTER_GlobalDefine"), std::vector<std::string>({"(c) me"}));
+
+        // The settings file's place is taken by a folder: it cannot be written.
+        const std::string kept = ReadBytes(Config());
+        std::filesystem::remove(Config());
+        std::filesystem::create_directory(Config());
+        editor.btnDeleteTag->click();
+        editor.btnAddTag->click(); // extra
+        EXPECT_EQ(Script.Messages().size(), 2);
+        EXPECT_EQ(Items(editor.cboTag), QStringList({"NAV", "FOOTER"}));
+        EXPECT_EQ(editor.SelectedName(), "FOOTER");
+        EXPECT_EQ(editor.memTag->text(), "(c) me");
+        std::filesystem::remove(Config());
+        Write("appdata/Quorvel/Quorvel.cfg", kept);
+    }));
+    EXPECT_EQ(IniList(Config(), "GlobalBrioTags"), std::vector<std::string>({"NAV", "FOOTER"}));
+    EXPECT_EQ(IniList(Config(), "NAV_GlobalDefine"), std::vector<std::string>({"<a>", "<b>", "<c>"}));
+    EXPECT_EQ(IniList(Config(), "FOOTER_GlobalDefine"), std::vector<std::string>({"(c) me"}));
 }
 
 TEST_F(TagDialogsTest, TheEditorsToolBarsOpenTheTagDialogs) {

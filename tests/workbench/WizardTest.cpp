@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +23,38 @@
 namespace {
 
 const QString kDescriptionPrompt = "Enter a brief  description of your project here...";
+
+// An environment variable set for as long as it lives.
+class TScopedEnvironment {
+public:
+    TScopedEnvironment(const char* name, const QByteArray& value)
+        : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~TScopedEnvironment() {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+// The program's working folder for as long as it lives.
+class TScopedCurrentFolder {
+public:
+    explicit TScopedCurrentFolder(const QString& folder) : FOld(QDir::currentPath()) {
+        QDir::setCurrent(folder);
+    }
+    ~TScopedCurrentFolder() { QDir::setCurrent(FOld); }
+
+private:
+    QString FOld;
+};
 
 class WizardTest : public TMainWindowFixture {
 protected:
@@ -187,4 +221,44 @@ TEST_F(WizardTest, TheKeyTheStartPageAndTheMenusRunIt) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(AnswerModal<TfrmWizNewProject>(start, [](TfrmWizNewProject& w) { w.reject(); }));
     }
+}
+
+// A name without a folder goes into the folder the wizard shows: the user's documents folder,
+// or the folder last chosen with the button; never the program's working folder. The window
+// and the recent list get the full path.
+TEST_F(WizardTest, ABareNameGoesIntoTheFolderShownAndIsKeptAsAFullPath) {
+    const std::string documents = Path("home/Documents");
+    const std::string sites = Path("sites");
+    Write("home/Documents/.keep");
+    Write("sites/.keep");
+    Write("work/.keep");
+    const TScopedEnvironment home("HOME", QByteArray::fromStdString(Path("home")));
+    const TScopedEnvironment userDirs("XDG_CONFIG_HOME", QByteArray::fromStdString(Path("home/.config")));
+    const TScopedCurrentFolder working(QString::fromStdString(Path("work")));
+    Start();
+
+    ASSERT_TRUE(Wizard([&](TfrmWizNewProject& w) {
+        EXPECT_EQ(w.lblFolder->text().toStdString(), "Folder : " + documents);
+        w.feFilename->setText("first.Quorvel");
+        GoToLastPage(w);
+        w.btnFinish->click();
+    }));
+    EXPECT_EQ(Window->ProjectFile(), documents + "/first.Quorvel");
+    EXPECT_TRUE(FileExists(documents + "/first.Quorvel"));
+
+    Script.FileNames = {{QString::fromStdString(sites + "/old.Quorvel")}};
+    ASSERT_TRUE(Wizard([&](TfrmWizNewProject& w) {
+        w.feFilenameButton->click();
+        EXPECT_EQ(Script.FileDialogs.back().InitialDir.toStdString(), documents);
+        w.feFilename->setText("second.Quorvel");
+        EXPECT_EQ(w.lblFolder->text().toStdString(), "Folder : " + sites);
+        GoToLastPage(w);
+        w.btnFinish->click();
+    }));
+    EXPECT_EQ(Window->ProjectFile(), sites + "/second.Quorvel");
+    EXPECT_TRUE(FileExists(sites + "/second.Quorvel"));
+    EXPECT_EQ(QDir(QString::fromStdString(Path("work"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList({".keep"}));
+    EXPECT_EQ(IniList(ProfileRecord.ConfigFile, "ProjMRU"),
+              std::vector<std::string>({sites + "/second.Quorvel", documents + "/first.Quorvel"}));
 }

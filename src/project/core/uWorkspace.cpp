@@ -47,10 +47,16 @@ void CreateFolder(const std::string& folder) {
         throw EFileError(path + ": " + (error ? error.message() : std::string("cannot create the folder")));
 }
 
+// A relative name means a different file for every working folder: never listed.
+bool IsAbsolute(const std::string& path) {
+    return QDir::isAbsolutePath(QString::fromStdString(path));
+}
+
 std::vector<std::string> PrunedRecentList(TBigIniFile& config) {
     std::vector<std::string> entries;
     config.ReadList(kRecentSection, entries, "");
-    std::erase_if(entries, [](const std::string& entry) { return !IsExistingFile(entry); });
+    std::erase_if(entries,
+                  [](const std::string& entry) { return !IsAbsolute(entry) || !IsExistingFile(entry); });
     return entries;
 }
 
@@ -150,7 +156,7 @@ void SeedWorkspace(const TProfileRecord& profile, const std::string& defaultsDir
 void AddRecentProject(const std::string& configFile, const std::string& path) {
     TBigIniFile config(configFile);
     std::vector<std::string> entries = PrunedRecentList(config);
-    if (!IsBlank(path)) {
+    if (!IsBlank(path) && IsAbsolute(path)) {
         const auto same = std::find_if(entries.begin(), entries.end(), [&path](const std::string& entry) {
             return SameTextIgnoringCase(entry, path);
         });

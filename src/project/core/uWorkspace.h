@@ -36,9 +36,11 @@ void SeedWorkspace(const TProfileRecord& profile, const std::string& defaultsDir
 
 /// Puts path at the head of the recent-projects list "ProjMRU" of configFile: entries that name no
 /// existing file are dropped, an entry equal to path without regard to case is replaced, at most
-/// ten are kept. A blank path only prunes the list.
+/// ten are kept. The list holds absolute paths only: a blank or relative path only prunes it, and
+/// relative entries are dropped.
 void AddRecentProject(const std::string& configFile, const std::string& path);
-/// The recent-projects list of configFile with the entries that name no existing file dropped;
+/// The recent-projects list of configFile with the entries that name no existing file by an
+/// absolute path dropped;
 /// the pruned list is written back.
 [[nodiscard]] std::vector<std::string> ReadRecentProjects(const std::string& configFile);
 
