@@ -2,6 +2,7 @@
 #include "UploadServers.h"
 #include "platform/uScriptedPlatform.h"
 #include "platform/uScriptedSecretStore.h"
+#include "publish/core/uCurlTarget.h"
 #include "publish/core/uPublishCommand.h"
 #include "publish/core/uUploadCommand.h"
 #include "publish/core/uUploader.h"
