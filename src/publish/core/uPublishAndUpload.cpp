@@ -21,7 +21,7 @@ TPublishResult TPublishAndUpload::Publish() {
 }
 
 bool TPublishAndUpload::UploadFollows() const {
-    if (FUploadStarted || FCancelled)
+    if (FUploadStarted)
         return false;
     if (!FPublisher)
         return true;
@@ -38,7 +38,7 @@ TUploadResult TPublishAndUpload::Upload(TUploadSettings settings, TUploadEvents 
     FUploadStarted = true;
     FUploader = std::make_unique<TUploader>(std::move(settings), std::move(events));
     FRunning = FUploader.get();
-    if (FCancelled) // a Cancel between the check and the line above
+    if (FCancelled) // a Cancel before the upload began: it ends at once, and says so
         FUploader->Cancel();
     const TUploadResult result = FUploader->Run();
     FRunning = nullptr;

@@ -29,8 +29,8 @@ public:
     /// After Publish: why the upload asked for does not follow ("Upload skipped: ..."), "" when
     /// it follows or none was asked.
     [[nodiscard]] const std::string& UploadSkip() const { return FUploadSkip; }
-    /// True when Upload is to run now: an upload alone, or one that follows the run published,
-    /// not yet run and not cancelled.
+    /// True when Upload is to run now: an upload alone, or one that follows the run published;
+    /// not yet run.
     [[nodiscard]] bool UploadFollows() const;
     /// Uploads; refused (TUploadResult::Refused) when UploadFollows is false.
     TUploadResult Upload(TUploadSettings settings, TUploadEvents events);
