@@ -1,3 +1,4 @@
+#include "FolderUploadKind.h"
 #include "UploadServers.h"
 #include "publish/core/uCurlTarget.h"
 #include "publish/core/uPublishCommand.h"
@@ -443,90 +444,24 @@ TEST_F(UploadTest, LinksAreNeverFollowedAtAnyDepth) {
     }
 }
 
-// A second kind of target, registered the way any kind is: it keeps the server folder in a
-// local folder and notes each operation the run asks of it.
-class TFolderConnection : public TUploadConnection {
-public:
-    TFolderConnection(std::string root, std::shared_ptr<std::vector<std::string>> operations)
-        : FRoot(std::move(root)), FOperations(std::move(operations)) {}
-
-    [[nodiscard]] bool Answered() const override { return true; }
-    TUploadOutcome Put(const std::string& relative, const std::string& bytes) override {
-        Note("put " + relative);
-        const std::filesystem::path target = Path(relative);
-        const std::filesystem::path temp = target.parent_path() / UploadTempName();
-        std::filesystem::create_directories(target.parent_path());
-        std::ofstream(temp, std::ios::binary) << bytes;
-        std::filesystem::rename(temp, target);
-        return {};
-    }
-    TUploadOutcome Remove(const std::string& relative) override {
-        Note("remove " + relative);
-        std::filesystem::remove(Path(relative));
-        return {};
-    }
-    TUploadOutcome Fetch(const std::string& relative, uint64_t maxBytes, std::string& bytes) override {
-        Note("fetch " + relative);
-        TUploadOutcome outcome;
-        std::error_code error;
-        const uint64_t size = std::filesystem::file_size(Path(relative), error);
-        outcome.NotFound = bool(error);
-        outcome.TooLarge = !error && size > maxBytes;
-        outcome.Ok = !outcome.NotFound && !outcome.TooLarge;
-        if (outcome.Ok)
-            bytes = ReadBytes(Path(relative).string());
-        return outcome;
-    }
-    TUploadOutcome List(const std::string& folder, std::vector<std::string>& names) override {
-        Note("list /" + folder);
-        names.clear();
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(Path(folder), error))
-            names.push_back(entry.path().filename().string());
-        TUploadOutcome outcome;
-        outcome.Ok = !error;
-        outcome.NotFound = bool(error);
-        return outcome;
-    }
-    void RemoveQuietly(const std::string& folder, const std::string& name) override {
-        Note("remove quietly " + name);
-        std::filesystem::remove(Path(folder) / name);
-    }
-
-private:
-    [[nodiscard]] std::filesystem::path Path(const std::string& relative) const {
-        return std::filesystem::path(FRoot) / relative;
-    }
-    void Note(const std::string& operation) { FOperations->push_back(operation); }
-
-    std::string FRoot;
-    std::shared_ptr<std::vector<std::string>> FOperations;
-};
-
 TEST_F(UploadTest, ARegisteredKindGetsTheRunsDecisionsThroughTheInterface) {
-    auto operations = std::make_shared<std::vector<std::string>>();
-    TUploadKind kind;
-    kind.Shown = "folder";
-    kind.Connect = [operations](const TUploadTarget& target, const TUploadAccess&) {
-        return std::unique_ptr<TUploadConnection>(new TFolderConnection(target.Directory, operations));
-    };
-    RegisterUploadKind("folder", kind);
-    const std::string remote = Dir.Path("remote");
+    const auto operations = RegisterFolderUploadKind(Dir.Path("shelf"));
+    const std::string remote = Dir.Path("shelf/site");
     auto upload = [&](bool deleteRemoved) {
         operations->clear();
-        return Upload("folder://shelf", 21, kPassword, deleteRemoved, remote);
+        return Upload("folder://shelf", 21, kPassword, deleteRemoved);
     };
     Publish("a.html", "a1");
     Publish("sub/b.css", "b1");
     Publish("e.html", "e1");
     std::filesystem::create_symlink(Dir.Write("secret", "SECRET"), Out + "link.html");
     const std::string stale = ".qvup-abcdefghijkl.tmp";
-    Dir.Write("remote/" + stale, "half a page");
-    Dir.Write("remote/theirs.html", "not ours");
+    Dir.Write("shelf/site/" + stale, "half a page");
+    Dir.Write("shelf/site/theirs.html", "not ours");
 
     TUploadResult result = upload(false);
     EXPECT_EQ(result.Sent, 3) << LogText();
-    EXPECT_EQ(Logged("To folder://" + std::string(kUser) + "@shelf:21" + remote), 1) << LogText();
+    EXPECT_EQ(Logged("To folder://" + std::string(kUser) + "@shelf:21/site"), 1) << LogText();
     EXPECT_EQ(*operations, (std::vector<std::string>{"list /", "remove quietly " + stale, "put a.html",
                                                      "put e.html", "list /sub", "put sub/b.css"}));
     EXPECT_EQ(Logged("/link.html" + std::string(UploadLinkSuffix)), 1) << LogText();
@@ -541,7 +476,7 @@ TEST_F(UploadTest, ARegisteredKindGetsTheRunsDecisionsThroughTheInterface) {
     Publish("c.html", "c1");
     std::filesystem::remove(Out + "sub/b.css");
     std::filesystem::remove(Out + "e.html");
-    Dir.Write("remote/e.html", "edited there");
+    Dir.Write("shelf/site/e.html", "edited there");
     result = upload(true);
     EXPECT_EQ(result.Sent, 2) << LogText();
     EXPECT_EQ(result.Deleted, 1) << LogText();
