@@ -137,7 +137,7 @@ std::string ParseUploadTarget(const TFtpAccount& account, TUploadTarget& target)
             break;
         }
     }
-    const std::optional<TUploadKind> kind = FindUploadKind(target.Kind);
+    const TUploadKind kind = FindUploadKind(target.Kind).value(); // "" is always registered
     while (host.ends_with('/'))
         host.pop_back();
     if (host.empty())
@@ -145,12 +145,10 @@ std::string ParseUploadTarget(const TFtpAccount& account, TUploadTarget& target)
     for (const unsigned char c : host)
         if (!(std::isalnum(c) || c == '.' || c == '-' || c == '_' || c >= 0x80))
             return "The FTP host \"" + account.Host + "\" is not a host name.";
-    if (!kind)
-        return "The FTP host \"" + account.Host + "\" names no kind of server this program can upload to.";
     if (account.Port <= 0 || account.Port > 65535)
         return "The FTP port " + std::to_string(account.Port) + " is not a port number.";
     target.Host = host;
-    target.Port = account.Port == 21 ? kind->DefaultPort : account.Port;
+    target.Port = account.Port == 21 ? kind.DefaultPort : account.Port;
     target.Directory = account.Directory.empty() ? "/" : account.Directory;
     // Not shown: what follows a line break would have been a command of its own.
     if (HasCommandBreak(target.Directory))

@@ -5,6 +5,7 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -129,12 +130,7 @@ TUploadResult TUploader::Run() {
         result.Refusal = "No Destination Root to upload: publish the project first.";
         return result;
     }
-    const std::optional<TUploadKind> kind = FindUploadKind(target.Kind);
-    if (!kind) {
-        result.Refused = true;
-        result.Refusal = "No kind of server is registered for \"" + target.Kind + "://\".";
-        return result;
-    }
+    const TUploadKind kind = FindUploadKind(target.Kind).value(); // ParseUploadTarget found it
     const std::string root = AddTrailingBackslash(FSettings.DestRoot);
     const std::string recordFolder = UploadRecordFolder();
     const std::string manifestPath = UploadRecordPath(
@@ -148,7 +144,7 @@ TUploadResult TUploader::Run() {
     access.Password = FSettings.Password;
     access.StallSeconds = FSettings.StallSeconds;
     access.Cancelled = &FCancelled;
-    const std::unique_ptr<TUploadConnection> connected = kind->Connect(target, access);
+    const std::unique_ptr<TUploadConnection> connected = kind.Connect(target, access);
     TUploadConnection& connection = *connected;
     if (const std::string warning = connection.Warning(); !warning.empty())
         WriteLog(warning);
