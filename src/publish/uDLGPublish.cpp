@@ -243,10 +243,10 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
     TPublishEvents events;
     events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
     events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
-    FPublisher = std::make_unique<TPublisher>(settings, events);
-    const TPublishResult prepared = FPublisher->Prepare();
+    FJob = std::make_unique<TPublishAndUpload>(settings, events, chkThenUpload->isChecked());
+    const TPublishResult prepared = FJob->Prepare();
     if (prepared.Refused) {
-        FPublisher.reset();
+        FJob.reset();
         Platform().ShowMessage(Q(prepared.Refusal));
         return;
     }
@@ -255,18 +255,14 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
     // dialog shows a run under way, and Cancel is taken.
     SetRunning(true);
     auto notStarted = qScopeGuard([this] {
-        FPublisher.reset();
+        FJob.reset();
         SetRunning(false);
     });
-    if (FPublisher->WantsProjectSave() && FHost.SaveProject)
+    if (FJob->WantsProjectSave() && FHost.SaveProject)
         FHost.SaveProject();
     notStarted.dismiss();
 
-    FUploadSkip.clear();
-    StartRun([this, dryRun] {
-        const TPublishResult result = FPublisher->Publish();
-        FUploadSkip = UploadAfterPublishSkip(result, dryRun);
-    });
+    StartRun([this] { FJob->Publish(); });
 }
 
 void TfrmDLGPublish::StartRun(std::function<void()> work) {
@@ -299,6 +295,10 @@ std::string TfrmDLGPublish::UploadPassword(const TFtpAccount& account) {
 void TfrmDLGPublish::btnUploadClick() {
     if (FPublishing)
         return;
+    StartUpload(std::make_unique<TPublishAndUpload>());
+}
+
+void TfrmDLGPublish::StartUpload(std::unique_ptr<TPublishAndUpload> job) {
     if (FHost.ProjectFile.empty()) {
         Platform().ShowMessage(QString::fromLatin1(TPublisher::NoProjectMessage));
         return;
@@ -329,35 +329,32 @@ void TfrmDLGPublish::btnUploadClick() {
     TUploadEvents events;
     events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
     events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
-    FUploader = std::make_unique<TUploader>(std::move(settings), std::move(events));
+    FJob = std::move(job);
     SetRunning(true);
-    StartRun([this] {
-        const TUploadResult result = FUploader->Run();
+    StartRun([this, settings = std::move(settings), events = std::move(events)] {
+        const TUploadResult result = FJob->Upload(settings, events);
         if (result.Refused)
             emit RunLogLine(Q(result.Refusal));
     });
 }
 
 void TfrmDLGPublish::btnCancelClick() {
-    if (FPublisher)
-        FPublisher->Cancel();
-    if (FUploader)
-        FUploader->Cancel();
+    if (FJob)
+        FJob->Cancel();
 }
 
 void TfrmDLGPublish::RunFinished() {
     FRunThread->wait();
     delete FRunThread;
     FRunThread = nullptr;
-    const bool thenUpload = FPublisher && chkThenUpload->isChecked() && !FCloseAfterRun && !FRunFailure;
-    if (thenUpload && !FUploadSkip.empty())
-        WriteLogLine(Q(FUploadSkip)); // the same rule as quorvel-publish --upload, and said
-    FPublisher.reset();
-    FUploader.reset();
+    std::unique_ptr<TPublishAndUpload> job = std::move(FJob);
+    const bool goesOn = job && !FCloseAfterRun && !FRunFailure;
+    if (goesOn && !job->UploadSkip().empty())
+        WriteLogLine(Q(job->UploadSkip())); // the same rule as quorvel-publish --upload, and said
     SetRunning(false);
     emit PublishingFinished();
-    if (thenUpload && FUploadSkip.empty()) {
-        btnUploadClick();
+    if (goesOn && job->UploadFollows()) {
+        StartUpload(std::move(job));
         return;
     }
     if (FCloseAfterRun)

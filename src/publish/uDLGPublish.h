@@ -1,7 +1,6 @@
 #pragma once
 
-#include "publish/core/uPublisher.h"
-#include "publish/core/uUploader.h"
+#include "publish/core/uPublishAndUpload.h"
 
 #include <QDialog>
 #include <exception>
@@ -86,6 +85,7 @@ private:
     void StartPublishing(bool dryRun);
     void SetRunning(bool running);
     void StartRun(std::function<void()> work);
+    void StartUpload(std::unique_ptr<TPublishAndUpload> job);
     [[nodiscard]] std::string UploadPassword(const TFtpAccount& account);
     void RunFinished();
     void ReadRoots();
@@ -96,9 +96,8 @@ private:
     void BrowseFolder(QLineEdit* field, const QString& caption);
 
     TPublishDialogHost FHost;
-    std::unique_ptr<TPublisher> FPublisher;
-    std::unique_ptr<TUploader> FUploader;
-    std::string FUploadSkip; // why the last publish run is not followed by an upload ("" : it is)
+    // The run under way: a publish, an upload, or a publish and the upload that follows it.
+    std::unique_ptr<TPublishAndUpload> FJob;
     QThread* FRunThread = nullptr;
     std::exception_ptr FRunFailure; // an error that stopped the run, reported on the window's thread
     bool FPublishing = false;

@@ -1,7 +1,10 @@
+#include "FolderUploadKind.h"
 #include "SiteFolders.h"
 #include "UploadServers.h"
 #include "platform/uScriptedPlatform.h"
 #include "platform/uScriptedSecretStore.h"
+#include "publish/core/uCurlTarget.h"
+#include "publish/core/uPublishAndUpload.h"
 #include "publish/core/uPublishCommand.h"
 #include "publish/core/uUploadCommand.h"
 #include "publish/core/uUploader.h"
@@ -126,6 +129,42 @@ TEST_F(DLGUploadTest, OneRuleForAnUploadAfterPublishingAndASkipIsSaid) {
     TPublishResult cancelled;
     cancelled.Cancelled = true;
     EXPECT_EQ(UploadAfterPublishSkip(cancelled, false), "Upload skipped: publishing was cancelled.");
+}
+
+TEST_F(DLGUploadTest, PublishThenUploadIsOneJobThatKeepsItsRule) {
+    const auto operations = RegisterFolderUploadKind(Dir.Path("shelf"));
+    WriteProject("folder://shelf", 21);
+    TPublishSettings publishing;
+    publishing.ProjectFile = Project;
+    publishing.SourceRoot = Src;
+    publishing.DestRoot = Out;
+    publishing.ConfigFile = Settings;
+    TUploadSettings uploading;
+    uploading.DestRoot = Out;
+    uploading.ProjectFile = Project;
+    uploading.Account.Host = "folder://shelf";
+    uploading.Account.Directory = "/www";
+
+    // The job refuses an upload its rule skips, whoever asks for it.
+    for (const bool dryRun : {false, true}) {
+        SCOPED_TRACE(dryRun);
+        publishing.DryRun = dryRun;
+        TPublishAndUpload job(publishing, {}, dryRun);
+        EXPECT_FALSE(job.UploadFollows()) << "not before the run";
+        EXPECT_FALSE(job.Publish().Refused);
+        EXPECT_EQ(job.UploadSkip(), dryRun ? "Upload skipped: a dry run writes nothing to upload." : "");
+        EXPECT_FALSE(job.UploadFollows()) << (dryRun ? "a dry run" : "no upload asked");
+        EXPECT_TRUE(job.Upload(uploading, {}).Refused);
+    }
+    EXPECT_TRUE(operations->empty());
+
+    // quorvel-publish --upload runs the same job through to the registered kind.
+    std::ostringstream out, err;
+    EXPECT_EQ(RunPublishCommand({"--config", Settings, "--upload", Project}, out, err, false),
+              PublishExitDone)
+        << out.str() << err.str();
+    EXPECT_EQ(*operations, (std::vector<std::string>{"list /", "put index.html"}));
+    EXPECT_EQ(ReadBytes(Dir.Path("shelf/www/index.html")), ReadBytes(Out + "index.html"));
 }
 
 TEST_F(DLGUploadTest, UploadWithoutAHostSaysSoAndStartsNothing) {

@@ -1,4 +1,6 @@
+#include "FolderUploadKind.h"
 #include "UploadServers.h"
+#include "publish/core/uCurlTarget.h"
 #include "publish/core/uPublishCommand.h"
 #include "publish/core/uUploadCommand.h"
 #include "publish/core/uUploadManifest.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <pwd.h>
@@ -148,15 +151,15 @@ TEST(UploadTargetTest, SchemeAndPortFromTheHostField) {
         std::string Host;
         int Port;
         std::string Problem; // "" when accepted
-        EUploadScheme Scheme;
+        std::string Kind;
         int UsedPort;
     };
     const TCase cases[] = {
-        {"example.org", 21, "", EUploadScheme::FtpTlsRequired, 21},
-        {"FTP://example.org/", 2121, "", EUploadScheme::Ftp, 2121},
-        {"ftps://example.org", 21, "", EUploadScheme::Ftps, 990},
-        {"sftp://example.org", 21, "", EUploadScheme::Sftp, 22},
-        {"sftp://example.org", 2222, "", EUploadScheme::Sftp, 2222},
+        {"example.org", 21, "", "", 21},
+        {"FTP://example.org/", 2121, "", "ftp", 2121},
+        {"ftps://example.org", 21, "", "ftps", 990},
+        {"sftp://example.org", 21, "", "sftp", 22},
+        {"sftp://example.org", 2222, "", "sftp", 2222},
         {"", 21, "The project has no FTP host.", {}, 0},
         {"evil.org/../x", 21, "The FTP host \"evil.org/../x\" is not a host name.", {}, 0},
         {"user@example.org", 21, "The FTP host \"user@example.org\" is not a host name.", {}, 0},
@@ -170,7 +173,7 @@ TEST(UploadTargetTest, SchemeAndPortFromTheHostField) {
         TUploadTarget target;
         EXPECT_EQ(ParseUploadTarget(account, target), c.Problem);
         if (c.Problem.empty()) {
-            EXPECT_EQ(target.Scheme, c.Scheme);
+            EXPECT_EQ(target.Kind, c.Kind);
             EXPECT_EQ(target.Port, c.UsedPort);
         }
     }
@@ -439,6 +442,50 @@ TEST_F(UploadTest, LinksAreNeverFollowedAtAnyDepth) {
         EXPECT_EQ(Logged(link + std::string(UploadLinkSuffix)), 1) << link << "\n" << LogText();
         EXPECT_TRUE(IsUploadFailureLine(link + std::string(UploadLinkSuffix)));
     }
+}
+
+TEST_F(UploadTest, ARegisteredKindGetsTheRunsDecisionsThroughTheInterface) {
+    const auto operations = RegisterFolderUploadKind(Dir.Path("shelf"));
+    const std::string remote = Dir.Path("shelf/site");
+    auto upload = [&](bool deleteRemoved) {
+        operations->clear();
+        return Upload("folder://shelf", 21, kPassword, deleteRemoved);
+    };
+    Publish("a.html", "a1");
+    Publish("sub/b.css", "b1");
+    Publish("e.html", "e1");
+    std::filesystem::create_symlink(Dir.Write("secret", "SECRET"), Out + "link.html");
+    const std::string stale = ".qvup-abcdefghijkl.tmp";
+    Dir.Write("shelf/site/" + stale, "half a page");
+    Dir.Write("shelf/site/theirs.html", "not ours");
+
+    TUploadResult result = upload(false);
+    EXPECT_EQ(result.Sent, 3) << LogText();
+    EXPECT_EQ(Logged("To folder://" + std::string(kUser) + "@shelf:21/site"), 1) << LogText();
+    EXPECT_EQ(*operations, (std::vector<std::string>{"list /", "remove quietly " + stale, "put a.html",
+                                                     "put e.html", "list /sub", "put sub/b.css"}));
+    EXPECT_EQ(Logged("/link.html" + std::string(UploadLinkSuffix)), 1) << LogText();
+    EXPECT_EQ(FilesBelow(remote), (std::vector<std::string>{"a.html", "e.html", "sub/b.css", "theirs.html"}));
+
+    result = upload(false);
+    EXPECT_EQ(result.Unchanged, 3) << LogText();
+    EXPECT_EQ(*operations, std::vector<std::string>{"list /"}) << "nothing changed, nothing sent";
+
+    // a.html changed, c.html new, sub/b.css and e.html gone here; e.html changed on the server.
+    Publish("a.html", "a2");
+    Publish("c.html", "c1");
+    std::filesystem::remove(Out + "sub/b.css");
+    std::filesystem::remove(Out + "e.html");
+    Dir.Write("shelf/site/e.html", "edited there");
+    result = upload(true);
+    EXPECT_EQ(result.Sent, 2) << LogText();
+    EXPECT_EQ(result.Deleted, 1) << LogText();
+    EXPECT_EQ(*operations, (std::vector<std::string>{"list /", "put a.html", "put c.html", "fetch e.html",
+                                                     "fetch sub/b.css", "remove sub/b.css"}));
+    EXPECT_EQ(Logged("/e.html - Kept on the server (changed there since it was uploaded)"), 1) << LogText();
+    EXPECT_EQ(FilesBelow(remote), (std::vector<std::string>{"a.html", "c.html", "e.html", "theirs.html"}));
+    EXPECT_EQ(ReadBytes(remote + "/a.html"), "a2");
+    EXPECT_EQ(ReadBytes(remote + "/theirs.html"), "not ours");
 }
 
 TEST_F(UploadTest, LineBreaksInTheAccountAreRefusedBeforeConnecting) {

@@ -3,7 +3,7 @@
 #include "project/core/uProjectFile.h"
 #include "project/core/uWorkspace.h"
 #include "publish/core/uLinkChecker.h"
-#include "publish/core/uPublisher.h"
+#include "publish/core/uPublishAndUpload.h"
 #include "publish/core/uUploadCommand.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
@@ -242,9 +242,9 @@ int Refuse(std::ostream& err, const std::string& reason) {
     return PublishExitRefused;
 }
 
-// Uploads the Destination Root; the exit status of the upload alone.
-int Upload(const TCommandLine& line, const TPublishSettings& publishing, TLogPrinter& printer,
-           std::ostream& err) {
+// Uploads the Destination Root as job's upload; the exit status of the upload alone.
+int Upload(TPublishAndUpload& job, const TCommandLine& line, const TPublishSettings& publishing,
+           TLogPrinter& printer, std::ostream& err) {
     TUploadSettings settings;
     try {
         settings = CommandLineUploadSettings(publishing.ProjectFile, publishing.DestRoot);
@@ -263,7 +263,7 @@ int Upload(const TCommandLine& line, const TPublishSettings& publishing, TLogPri
     events.Progress = [&printer](int position, int maximum) { printer.Progress(position, maximum); };
     TUploadResult result;
     try {
-        result = TUploader(std::move(settings), events).Run();
+        result = job.Upload(std::move(settings), events);
     } catch (const std::exception& error) {
         printer.ClearProgress();
         err << kProgram << ": " << error.what() << "\n" << kProgram << ": upload stopped\n";
@@ -322,16 +322,18 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     if (line.UploadOnly) {
         if (settings.DestRoot.empty())
             return Refuse(err, "the project has no Destination Root\n(give it with --dest DIR)");
-        return Upload(line, settings, printer, err);
+        TPublishAndUpload uploadOnly;
+        return Upload(uploadOnly, line, settings, printer, err);
     }
     TPublishEvents events;
     events.Log = [&printer](const std::string& text) { printer.Line(text); };
     events.Warning = [&printer](const std::string& text) { printer.Warning(text); };
     events.Progress = [&printer](int position, int maximum) { printer.Progress(position, maximum); };
 
+    TPublishAndUpload job(settings, events, line.Upload);
     TPublishResult result;
     try {
-        result = TPublisher(settings, events).Run();
+        result = job.Publish();
     } catch (const std::exception& error) { // an unreadable page, or no memory left
         printer.ClearProgress();
         err << kProgram << ": " << error.what() << "\n" << kProgram << ": publishing stopped\n";
@@ -340,12 +342,11 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     printer.ClearProgress();
     if (result.Refused)
         return Refuse(err, TerminalText(result.Refusal) + "\n(give it with --dest DIR)");
-    if (line.Upload) {
-        if (const std::string skip = UploadAfterPublishSkip(result, settings.DryRun); !skip.empty())
-            printer.Always(skip);
-        else if (const int uploaded = Upload(line, settings, printer, err); uploaded != PublishExitDone)
+    if (!job.UploadSkip().empty())
+        printer.Always(job.UploadSkip());
+    else if (job.UploadFollows())
+        if (const int uploaded = Upload(job, line, settings, printer, err); uploaded != PublishExitDone)
             return uploaded;
-    }
     if (result.Failed > 0 || result.BrokenLinks > 0)
         return PublishExitSomeFailed;
     if (!result.StatisticsError.empty()) {

@@ -1,40 +1,10 @@
 #pragma once
 
-#include "project/core/uFtpAccount.h"
+#include "publish/core/uUploadTarget.h"
 
 #include <atomic>
 #include <functional>
 #include <string>
-
-/// How a host field's scheme connects.
-enum class EUploadScheme {
-    FtpTlsRequired, // a bare host name: FTP that must switch to TLS (AUTH TLS) before logging in
-    Ftps,           // ftps://: FTP in TLS from the first byte
-    Ftp,            // ftp://: plain FTP, password and files unencrypted
-    Sftp,           // sftp://: SSH file transfer
-};
-
-/// The server an upload goes to, taken from a project's FTP settings.
-struct TUploadTarget {
-    EUploadScheme Scheme = EUploadScheme::FtpTlsRequired;
-    std::string Host;
-    int Port = 21;
-    std::string Directory; // '/'-separated; absolute when it begins with '/'
-    std::string Username;
-
-    /// scheme://user@host:port/directory, without the password (for logs and manifests).
-    [[nodiscard]] std::string Describe() const;
-};
-
-/// The target of account: the scheme from the host field's prefix; the port as stored, except
-/// that the default 21 means 22 for sftp:// and 990 for ftps://. Returns "" and fills target,
-/// or returns why the account names no server (a host, folder or user name that a server
-/// command cannot carry, such as one with a line break, is refused).
-std::string ParseUploadTarget(const TFtpAccount& account, TUploadTarget& target);
-
-/// Why password cannot be sent (a line break or NUL would end the command it is sent in), in
-/// words that never show it; "" when it can.
-[[nodiscard]] std::string UploadPasswordProblem(const std::string& password);
 
 struct TUploadSettings {
     std::string DestRoot; // the folder whose files are sent
@@ -65,27 +35,17 @@ struct TUploadResult {
     int Deleted = 0;
 };
 
-/// The environment variable naming a file of CA certificates trusted beside the system's.
-inline constexpr char UploadCaFileVariable[] = "QUORVEL_CA_FILE";
-/// The log line of every plain ftp:// upload.
-inline constexpr char UnencryptedWarning[] =
-    "Warning: ftp:// sends the password and the files unencrypted. Use sftp://, ftps:// or a bare host name "
-    "(FTP with TLS) to protect them.";
 /// The log line that ends a cancelled upload.
 inline constexpr char UploadCancelledLine[] = " - Upload cancelled.";
 /// The end of the log line of a symbolic link in the Destination Root, which is never followed.
 inline constexpr char UploadLinkSuffix[] = " - Not uploaded (a symbolic link; links are never followed)";
 
-/// True for the names of the temporary files an upload gives a file on the server
-/// (".qvup-" + 12 letters and digits + ".tmp").
-[[nodiscard]] bool IsUploadTempName(const std::string& name);
-
 /// Sends the regular files of the Destination Root (never through a symbolic link) that differ
 /// from what this project last sent to the target (see TUploadManifest) to the server folder,
-/// through one connection: each to a temporary name, renamed on the server over the old file (on
-/// SFTP the old one moved aside and brought back when the rename fails), folders made as needed;
-/// a temporary file is removed on every failure, and those that earlier runs left in the folders
-/// written to are removed first. A failed file is tried once more, then reported, and the run
+/// through one connection of the target's kind (TUploadConnection, uUploadTarget.h): each to a
+/// temporary name, renamed on the server over the old file, folders made as needed; a temporary
+/// file is removed on every failure, and those that earlier runs left in the folders written to
+/// are removed first. A failed file is tried once more, then reported, and the run
 /// goes on; a server that cannot be reached, refuses the login or cannot prove its identity (TLS
 /// certificate, SSH host key in ~/.ssh/known_hosts) stops the run. Nothing outside the server
 /// folder is written; with DeleteRemoved a file is deleted only when this project's record holds
@@ -104,7 +64,6 @@ public:
     [[nodiscard]] bool Cancelled() const { return FCancelled; }
 
 private:
-    class TConnection;
     void WriteLog(const std::string& line) const;
 
     TUploadSettings FSettings;
