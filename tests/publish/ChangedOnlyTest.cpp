@@ -237,11 +237,13 @@ TEST_F(ChangedOnlyTest, AChangedRunMakesTheTreeOfAPlainRunByteForByte) {
         writeTags(chain, signs);
         OnlyChanged = true;
         Publish();
+        const auto before = Tree(Out);
         c.Change();
         Publish();
         OnlyChanged = false;
         Publish(Src, plainOut);
         EXPECT_EQ(Tree(Out), Tree(plainOut));
+        EXPECT_EQ(Tree(plainOut) == before, std::string(c.What) == "nothing"); // the change shows
         EXPECT_EQ(Tree(plainOut).size(), Files.size());
     }
 }
