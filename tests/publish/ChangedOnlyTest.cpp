@@ -239,7 +239,10 @@ TEST_F(ChangedOnlyTest, AChangedRunMakesTheTreeOfAPlainRunByteForByte) {
         Publish();
         const auto before = Tree(Out);
         c.Change();
+        const size_t changedRun = Log.size();
         Publish();
+        if (std::string(c.What) == "nothing") // and no page seems to use every run's tokens
+            EXPECT_EQ(Made(changedRun), TLines{});
         OnlyChanged = false;
         Publish(Src, plainOut);
         EXPECT_EQ(Tree(Out), Tree(plainOut));
