@@ -48,7 +48,8 @@ public:
     [[nodiscard]] TPageLinks CheckPage(const std::string& page,
                                        const std::atomic<bool>* cancelled = nullptr) const;
     /// CheckPage for each page, on two threads; the results in the pages' order. Pages not
-    /// yet begun when cancelled becomes true are left unchecked (empty).
+    /// yet begun when cancelled becomes true are left unchecked (empty); those in progress
+    /// stop with the Error "cancelled".
     [[nodiscard]] std::vector<TPageLinks> CheckPages(const std::vector<std::string>& pages,
                                                      const std::atomic<bool>& cancelled) const;
     /// True when path is a file of the index.
