@@ -76,8 +76,15 @@ hostile() { # NAME CONTENT-MAKING COMMAND...
     rm -rf "$work/hostile/out"
     local size wall cpu line
     size=$(stat -c %s "$hostile_page")
-    read -r wall cpu < <(timed "$program" --quiet --check-links --config "$work/hostile/Quorvel.cfg" \
-        "$work/hostile/bench.Quorvel" || true)
+    local walls=() cpus=()
+    for ((r = 0; r < runs; r++)); do
+        rm -rf "$work/hostile/out"
+        read -r wall cpu < <(timed "$program" --quiet --check-links --config "$work/hostile/Quorvel.cfg" \
+            "$work/hostile/bench.Quorvel" || true)
+        walls+=("$wall") cpus+=("$cpu")
+    done
+    wall=$(printf '%s\n' "${walls[@]}" | best)
+    cpu=$(printf '%s\n' "${cpus[@]}" | best)
     line=$("$program" --quiet --check-links --config "$work/hostile/Quorvel.cfg" "$work/hostile/bench.Quorvel" |
         grep -o -e 'Links not checked: .*' -e '^[0-9]* - Broken Links' | head -1 || true)
     printf '%-34s %9d %8d %8d   %s\n' "$name" "$size" "$wall" "$cpu" "$line"
@@ -87,10 +94,10 @@ srcset() { printf '<img srcset="'; repeat 'img/a.png 1x,
 /img/b.png 2x, ' "$1"; printf '">'; }
 flat() { repeat '<p><a href="page00000.html">self</a> <a href="gone.html">gone</a></p>
 ' "$1"; }
-printf '\n%-34s %9s %8s %8s   %s\n' "hostile page, --check-links" "bytes" "wall ms" "cpu ms" "(result)"
+printf '\n%-34s %9s %8s %8s   %s\n' "hostile page, --check-links" "bytes" "wall ms" "cpu ms" "(result; best of $runs)"
 hostile "one link (the run's own cost)" flat 1
 hostile "nested 60,000 deep" deep 60000 '<div class="section-body" data-level="deep">'
 hostile "nested 200,000 deep" deep 200000 '<div>'
 hostile "srcset of 2 x 30,000 addresses" srcset 30000
-hostile "flat, 2 x 120,000 links" flat 120000
+hostile "flat, 2 x 117,000 links" flat 117000
 hostile "flat, 2 x 130,000 links" flat 130000
