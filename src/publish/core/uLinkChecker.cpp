@@ -278,6 +278,11 @@ bool Closes(std::string_view name, std::string_view top) {
     return top == name && In(name, {"a", "nobr", "button", "optgroup"});
 }
 
+// The parts of a table, whose tags the tree builder ignores outside one.
+bool IsTablePart(std::string_view name) {
+    return In(name, {"caption", "col", "colgroup", "tbody", "td", "tfoot", "th", "thead", "tr"});
+}
+
 // In SVG or MathML, these tags leave it for HTML.
 bool LeavesForeignContent(std::string_view name) {
     return In(name, {"b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
@@ -489,6 +494,8 @@ private:
         for (int i = 0; i < 3 && !FOpen.empty() && Closes(name, FOpen.back().Name); ++i)
             Pop();
         const bool foreign = Foreign();
+        if (!foreign && FTables == 0 && IsTablePart(name))
+            return false; // ignored outside a table
         if (!foreign && (name == "a" || name == "nobr") && Listed(name))
             EndTag(name); // the open one is closed first
         if (!foreign && (!IsSpecial(name) ||
@@ -521,12 +528,13 @@ private:
             open.Entry = ++FLastEntry;
             FFormatting.push_back({std::move(key), open.Entry, true});
         }
+        FTables += name == "table" ? 1 : 0;
         FOpen.push_back(std::move(open));
         return FOpen.size() > kMaxDepth || FFormatting.size() > kMaxDepth;
     }
 
     void EndTag(const std::string& name) {
-        if (name == "br")
+        if (name == "br" || (FTables == 0 && IsTablePart(name)))
             return;
         if (IsFormatting(name))
             for (size_t i = FFormatting.size(); i-- > Since();)
@@ -579,6 +587,7 @@ private:
             FFormatting.resize(std::min(FFormatting.size(), FMarkers.back()));
             FMarkers.pop_back();
         }
+        FTables -= open.Name == "table" ? 1 : 0;
         if (open.Entry != 0)
             for (size_t i = FFormatting.size(); i-- > 0;)
                 if (FFormatting[i].Id == open.Entry) {
@@ -616,6 +625,7 @@ private:
     std::vector<TFormatting> FFormatting; // the active formatting elements
     std::vector<size_t> FMarkers;         // the list's length at each open marker
     uint64_t FLastEntry = 0;
+    size_t FTables = 0; // open table elements
 };
 
 // The parser's memory, released at once: its own release of the tree calls itself once for
