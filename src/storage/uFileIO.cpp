@@ -3,13 +3,16 @@
 #include "storage/uDiskStamp.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -178,25 +181,49 @@ void CopyFileKeepingTime(const std::string& source, const std::string& target, E
         throw EFileError(target + ": " + error.message());
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    QFile file;
+std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
 #ifdef Q_OS_UNIX
-    const int handle = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK opening a FIFO waits for a writer; the status then refuses it.
+    const int handle = ::open(FsPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (handle < 0)
         Fail(path, ErrorText(std::error_code(errno, std::generic_category())));
-    if (!file.open(handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(handle);
-        Fail(path, file.errorString());
+    const auto closeHandle = qScopeGuard([handle] { ::close(handle); });
+    struct stat info {};
+    if (::fstat(handle, &info) != 0)
+        Fail(path, ErrorText(std::error_code(errno, std::generic_category())));
+    if (!S_ISREG(info.st_mode))
+        Fail(path, S_ISDIR(info.st_mode) ? "Is a directory" : "Not a regular file");
+    if (uint64_t(info.st_size) > maxBytes)
+        Fail(path, "Larger than " + QString::number(maxBytes) + " bytes");
+    // Read to its end (files of the system report no size), never beyond maxBytes.
+    std::string bytes;
+    bytes.reserve(size_t(info.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(handle, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            Fail(path, ErrorText(std::error_code(errno, std::generic_category())));
+        if (got == 0)
+            return bytes;
+        if (size_t(got) > maxBytes - bytes.size())
+            Fail(path, "Larger than " + QString::number(maxBytes) + " bytes");
+        bytes.append(chunk, size_t(got));
     }
 #else
-    file.setFileName(QString::fromStdWString(FsPath(path).wstring()));
+    QFile file(QString::fromStdWString(FsPath(path).wstring()));
+    if (!QFileInfo(file).isFile())
+        Fail(path, "Not a regular file");
     if (!file.open(QIODevice::ReadOnly))
         Fail(path, file.errorString());
-#endif
-    const QByteArray bytes = file.readAll();
+    if (uint64_t(file.size()) > maxBytes)
+        Fail(path, "Larger than " + QString::number(maxBytes) + " bytes");
+    const QByteArray bytes = file.read(file.size());
     if (file.error() != QFileDevice::NoError)
         Fail(path, file.errorString());
     return bytes.toStdString();
+#endif
 }
 
 bool IsExistingFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -47,8 +48,10 @@ int RemoveStaleTempFiles(const std::string& folder, std::filesystem::file_time_t
 void CopyFileKeepingTime(const std::string& source, const std::string& target,
                          ESaveMode mode = ESaveMode::Durable);
 
-/// The whole content of a file. Throws EFileError when it cannot be opened or read.
-std::string ReadFileBytes(const std::string& path);
+/// The whole content of a regular file. Anything else (a folder, a FIFO, a device) is refused
+/// without waiting or reading. Throws EFileError when the file cannot be opened or read, is
+/// not a regular file, or is larger than maxBytes.
+std::string ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
 
 /// True when path names an existing file (a folder does not count).
 bool IsExistingFile(const std::string& path);

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -32,6 +34,33 @@ std::string GlobalTags(const std::string& sign, bool withLater = false) {
 void SetModifiedNs(const std::string& path, int64_t ns) {
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)}};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+using TTags = std::vector<std::pair<std::string, std::string>>; // name, text
+
+// The name list section and one text section per tag, as project (or global) tags.
+std::string TagSections(const TTags& tags, bool global) {
+    std::string text = std::string(global ? "[GlobalBrioTags]" : "[BrioTags]") +
+                       "\nCount=" + std::to_string(tags.size()) + "\n";
+    for (size_t i = 0; i < tags.size(); ++i)
+        text += std::to_string(i + 1) + "=" + tags[i].first + "\n";
+    for (const auto& [name, tagText] : tags)
+        text += "[" + name + (global ? "_GlobalDefine" : "_Define") + "]\nCount=1\n1=" + tagText + "\n";
+    return text;
+}
+
+TTags operator+(TTags tags, const TTags& more) {
+    tags.insert(tags.end(), more.begin(), more.end());
+    return tags;
+}
+
+// Every file under folder but the record of the last run, by its path there.
+std::map<std::string, std::string> Tree(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().filename() != TPublishManifest::FileName)
+            tree[entry.path().lexically_relative(folder).string()] = ReadBytes(entry.path().string());
+    return tree;
 }
 
 class ChangedOnlyTest : public PublisherFixture {
@@ -123,9 +152,10 @@ TEST_F(ChangedOnlyTest, AChangeRemakesExactlyTheEntriesItReaches) {
          [&] { WriteSite("Demo", "IN"); },
          {"outer.html", "inner.js"}},
         {"global tag", [&] { Dir.Write("Quorvel.cfg", GlobalTags("Bob")); }, {"sign.html"}},
+        // A new tag may name any placeholder of any text: each page with a '#' is made again.
         {"placeholder that named nothing gets a tag",
          [&] { Dir.Write("Quorvel.cfg", GlobalTags("Ann", true)); },
-         {"later.html"}},
+         {"name.html", "outer.html", "inner.js", "sign.html", "later.html"}},
         {"header field", [&] { WriteSite("Other"); }, {"name.html"}},
         {"tag substitution switched off",
          [&] { WriteSite("Demo", "in", false); },
@@ -147,6 +177,78 @@ TEST_F(ChangedOnlyTest, AChangeRemakesExactlyTheEntriesItReaches) {
         EXPECT_EQ(PublishAndListMade(), TLines{}); // and recorded again
     }
     EXPECT_EQ(ReadBytes(Out + "plain.html"), "no tags\r\n");
+}
+
+// Whatever changed, a run of only the changed files leaves the tree that a plain run makes.
+TEST_F(ChangedOnlyTest, AChangedRunMakesTheTreeOfAPlainRunByteForByte) {
+    const TTags chain{{"A", "<#B#>"}, {"B", "<#C#>"}, {"C", "<#D#>"}, {"D", "d"}};
+    const TTags signs{{"SIGN", "Ann"}};
+    const auto writeTags = [&](const TTags& project, const TTags& global) {
+        WriteProject(Files, "[Options]\nSaveOnPublish=0\n" + TagSections(project, false));
+        Dir.Write("Quorvel.cfg", TagSections(global, true));
+    };
+    const int64_t longAgo = 1'600'000'000'000'000'000; // far beyond the clock's step
+    // New bytes of the same size with the old modification time, in place or as another file.
+    const auto replaceKeepingTime = [&](const std::string& path, const std::string& bytes, bool newFile) {
+        const std::string written = newFile ? path + ".new" : path;
+        std::ofstream(written, std::ios::binary | std::ios::trunc) << bytes;
+        SetModifiedNs(written, longAgo);
+        if (newFile)
+            fs::rename(written, path);
+    };
+    Files = {Src + "dash.html",  Src + "space.html", Src + "accent.html",
+             Src + "chain.html", Src + "same.html",  Src + "img/logo.png"};
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+    } cases[] = {
+        {"a tag named with a hyphen is defined",
+         [&] {
+             writeTags(chain + TTags{{"MY-TAG", "mine"}}, signs);
+         }},
+        {"a global tag named with a space is defined",
+         [&] {
+             writeTags(chain, signs + TTags{{"FOOTER 2", "foot"}});
+         }},
+        {"a tag named with accented letters is defined",
+         [&] {
+             writeTags(chain + TTags{{"été", "summer"}}, signs);
+         }},
+        {"the tags in another order", [&] { writeTags(TTags(chain.rbegin(), chain.rend()), signs); }},
+        {"a page given bytes of the same size and its old time (cp -p)",
+         [&] { replaceKeepingTime(Src + "same.html", "SAME size", false); }},
+        {"a page replaced by another file of the same size and time (tar x)",
+         [&] { replaceKeepingTime(Src + "same.html", "same SIZE", true); }},
+        {"an image given bytes of the same size and its old time",
+         [&] { replaceKeepingTime(Src + "img/logo.png", "\x89PNG-other", false); }},
+        {"nothing", [] {}},
+    };
+    const std::string plainOut = Dir.Path("plain") + "/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove_all(Out);
+        fs::remove_all(plainOut);
+        Dir.Write("src/dash.html", "<p>#MY-TAG#</p>");
+        Dir.Write("src/space.html", "<p>#FOOTER 2# #SIGN#</p>");
+        Dir.Write("src/accent.html", "<p>#été# #ÉTÉ#</p>");
+        Dir.Write("src/chain.html", "<p>#A#</p>");
+        replaceKeepingTime(Src + "same.html", "same size", false);
+        replaceKeepingTime(Src + "img/logo.png", "\x89PNG-image", false);
+        writeTags(chain, signs);
+        OnlyChanged = true;
+        Publish();
+        const auto before = Tree(Out);
+        c.Change();
+        const size_t changedRun = Log.size();
+        Publish();
+        if (std::string(c.What) == "nothing") // and no page seems to use every run's tokens
+            EXPECT_EQ(Made(changedRun), TLines{});
+        OnlyChanged = false;
+        Publish(Src, plainOut);
+        EXPECT_EQ(Tree(Out), Tree(plainOut));
+        EXPECT_EQ(Tree(plainOut) == before, std::string(c.What) == "nothing"); // the change shows
+        EXPECT_EQ(Tree(plainOut).size(), Files.size());
+    }
 }
 
 TEST_F(ChangedOnlyTest, APageWithATokenOfEveryRunIsMadeEveryRunAndTheLogSaysWhy) {

@@ -1,6 +1,8 @@
+#include "PublisherFixture.h"
 #include "publish/core/uLinkChecker.h"
 #include "support/TestFiles.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -38,6 +40,14 @@ protected:
         return found;
     }
 };
+
+std::string Repeated(const std::string& text, size_t times) {
+    std::string repeated;
+    repeated.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
 
 struct TReferenceCase {
     const char* Element; // one line of sub/page.html
@@ -176,6 +186,76 @@ TEST_F(LinkCheckerTest, PagesAreCheckedInTheirOrderAndAnUnreadablePageSaysWhy) {
     const std::atomic<bool> cancelled = true;
     for (const TPageLinks& page : checker.CheckPages(pages, cancelled))
         EXPECT_TRUE(page.Broken.empty() && page.Error.empty());
+}
+
+// The check of a page, in a child process bounded in time (a crash or a runaway parse there
+// fails the test): why the page was not checked, or the lines of its broken links.
+std::string BoundedCheck(const TTestDir& dir, const std::string& root, const std::string& bytes) {
+    const std::string page = dir.Write("out/page.html", bytes);
+    const std::string report = dir.Path("report.txt");
+    const bool ended = EndsWithin(std::chrono::seconds(60), [&] {
+        const TPageLinks links = TLinkChecker(root).CheckPage(page);
+        std::string text = links.Error;
+        for (const TBrokenLink& link : links.Broken)
+            text += (text.empty() ? "" : " ") + std::to_string(link.Line) + ": " + link.Reference;
+        std::ofstream(report) << text;
+        return true;
+    });
+    return ended ? ReadBytes(report) : "crashed or did not end";
+}
+
+// The parser's tree of a deep page was freed by a recursion as deep as the page, which overflowed
+// the stack, and its work grew with the square of the depth.
+TEST_F(LinkCheckerTest, APageTooDeepOrTooLargeIsNotCheckedAndSaysWhy) {
+    const std::string deep = "elements nested more than 512 deep";
+    std::string reopened; // formatting elements that each block opens again
+    for (int i = 0; i < 3000; ++i)
+        reopened += "<div><b id=" + std::to_string(i) + ">x</div>";
+    const struct {
+        const char* What;
+        std::string Page;
+        std::string Expected;
+    } cases[] = {
+        {"60,000 elements left open, 2.6 MB",
+         Repeated("<div class=\"section-body\" data-level=\"deep\">", 60000) + "<a href=gone.html>", deep},
+        {"formatting elements closed around blocks", Repeated("<b><div></b>", 20000), deep},
+        {"formatting elements opened again in each block", reopened, deep},
+        {"bold left open in paragraphs", Repeated("<p><b>x</p>\n", 20000), deep},
+        {"tables in cells", Repeated("<table><tr><td>", 5000), deep},
+        {"elements in SVG", "<svg>" + Repeated("<g>", 5000) + "</svg>", deep},
+        {"larger than 8 MiB", std::string(size_t(8 << 20) + 1, 'x'), "larger than 8 MiB"},
+        {"500 elements nested", Repeated("<div>", 500) + "\n<a href=gone.html>", "2: gone.html"},
+        {"5,000 times the elements that close without an end tag, or by another's",
+         Repeated("<p>x<ul><li>a<li>b</ul><table><tr><td>c<td>d</table><div><p>e</div><dl><dt>f<dd>g</dl>"
+                  "<select><option>h<option>i</select><i><b>k</i></b><a href=\"#\">l</a>"
+                  "<div><span>m</div><script>if (a<b) document.write('</div><div>')</script>\n",
+                  5000) +
+             "<a href=gone.html>",
+         "5001: gone.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(BoundedCheck(Dir, Root, c.Page), c.Expected);
+    }
+}
+
+// Each address's line was found by counting the line breaks from the value's start.
+TEST_F(LinkCheckerTest, AHugeSrcsetIsCheckedAddressByAddressWithItsLines) {
+    std::string srcset = "<img srcset=\"";
+    for (int i = 0; i < 50000; ++i)
+        srcset += "img/Logo.png 1x,\n/img/Logo.png 2x, ";
+    srcset += "\ngone.png 3x\">";
+    EXPECT_EQ(BoundedCheck(Dir, Root, srcset), "50002: gone.png");
+}
+
+TEST_F(LinkCheckerTest, CancelStopsTheCheckWithinAPage) {
+    const std::string page = Dir.Write("out/many.html", Repeated("<a href=gone.html>\n", 10000));
+    const TLinkChecker checker(Root);
+    const std::atomic<bool> cancelled = true;
+    const TPageLinks links = checker.CheckPage(page, &cancelled);
+    EXPECT_EQ(links.Error, "cancelled");
+    EXPECT_TRUE(links.Broken.empty());
+    EXPECT_EQ(checker.CheckPage(page).Broken.size(), 10000u);
 }
 
 TEST(LinkCheckLogLines, SayWhyTheLinkIsBroken) {

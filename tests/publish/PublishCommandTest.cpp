@@ -203,6 +203,15 @@ TEST(PublishProgramTest, PublishesTheExampleSite) {
     EXPECT_EQ(index.find('#'), std::string::npos) << index;
     EXPECT_TRUE(FileExists(dir.Path("public/images/logo.png")));
 
+    // Every link of the example leads to a page or file of it.
+    program.start(QUORVEL_PUBLISH_PROGRAM,
+                  {"--quiet", "--check-links", "--dest", QString::fromStdString(dir.Path("public")),
+                   "--config", QUORVEL_EXAMPLE_DIR "/Quorvel.cfg", project});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    const QByteArray checked = program.readAllStandardOutput();
+    EXPECT_EQ(program.exitCode(), 0) << checked.toStdString();
+    EXPECT_TRUE(checked.endsWith("\n0 - Broken Links\n")) << checked.toStdString();
+
     program.start(QUORVEL_PUBLISH_PROGRAM, {"--dest"});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitCode(), 2);

@@ -3,6 +3,8 @@
 #include "SiteFolders.h"
 #include "publish/core/uPublisher.h"
 
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #ifdef __linux__
 #include <csignal>
@@ -12,6 +14,10 @@
 #include <vector>
 
 using TLines = std::vector<std::string>;
+
+/// Runs work in a child process; true when it ended by itself within the time limit and work
+/// returned true. A hang or a crash there fails the test that asks, instead of ending it.
+[[nodiscard]] bool EndsWithin(std::chrono::seconds limit, const std::function<bool()>& work);
 
 /// A source folder, an output folder, a project file listing files of the source folder
 /// and a settings file with the global tag SIGN.

@@ -8,6 +8,9 @@
 #include <QScopeGuard>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -285,6 +288,43 @@ TEST_F(PublisherMendsTest, StatisticsThatCannotBeWrittenAreReportedOnceAfterTheF
     EXPECT_EQ(result.Failed, 0);
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+}
+
+// A FIFO would block the read for ever and /dev/zero fill the memory: only regular files are
+// read, pages made ahead and the record of the last run alike.
+TEST_F(PublisherMendsTest, PagesAndTheRecordThatAreNoRegularFilesAreNeitherWaitedForNorRead) {
+    const struct {
+        const char* What;
+        std::string Path; // made a FIFO or a link to /dev/zero
+        bool Fifo;
+    } cases[] = {
+        {"a page that is a FIFO", Src + "b.html", true},
+        {"a page linked to /dev/zero", Src + "b.html", false},
+        {"a script linked to /dev/zero", Src + "b.js", false},
+        {"the record of the last run a FIFO", Out + ".quorvel-manifest", true},
+        {"the record of the last run linked to /dev/zero", Out + ".quorvel-manifest", false},
+    };
+    PrepareThreads = 2; // the pages are read ahead
+    for (const auto& c : cases)
+        for (const bool onlyChanged : {false, true}) {
+            SCOPED_TRACE(std::string(c.What) + (onlyChanged ? ", only changed files" : ""));
+            std::filesystem::remove_all(Dir.Path("src"));
+            std::filesystem::remove_all(Dir.Path("out"));
+            const std::string first = Dir.Write("src/a.html", "a");
+            const std::string last = Dir.Write("src/c.html", "c");
+            std::filesystem::create_directories(Out);
+            ASSERT_EQ(c.Fifo ? mkfifo(c.Path.c_str(), 0600) : symlink("/dev/zero", c.Path.c_str()), 0);
+            WriteProject({first, Src + "b.html", Src + "b.js", last});
+            OnlyChanged = onlyChanged;
+            const std::string logFile = Dir.Path("log.txt");
+            EXPECT_TRUE(EndsWithin(std::chrono::seconds(20), [&] {
+                const TPublishResult result = Publish();
+                std::ofstream(logFile) << Body().at(0) << "\n" << Body().at(1) << "\n";
+                return result.Failed == 0 && result.Missing == 2;
+            }));
+            EXPECT_EQ(ReadBytes(logFile),
+                      Out + "a.html - Created in Output\n" + Out + "c.html - Created in Output\n");
+        }
 }
 
 // Reading /proc/self/mem at offset 0 fails, whoever runs the test.

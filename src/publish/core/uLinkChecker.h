@@ -41,10 +41,15 @@ public:
     /// Indexes every file and folder under destRoot (links to folders are not followed).
     explicit TLinkChecker(const std::string& destRoot);
 
-    /// The broken links of one page under the Destination Root, in the page's order.
-    [[nodiscard]] TPageLinks CheckPage(const std::string& page) const;
+    /// The broken links of one page under the Destination Root, in the page's order. A page
+    /// larger than 8 MiB, or whose elements nest more than 512 deep, is not checked (Error says
+    /// why); the work is linear in the page's size. When cancelled becomes true the check stops
+    /// within the page, with the Error "cancelled".
+    [[nodiscard]] TPageLinks CheckPage(const std::string& page,
+                                       const std::atomic<bool>* cancelled = nullptr) const;
     /// CheckPage for each page, on two threads; the results in the pages' order. Pages not
-    /// yet begun when cancelled becomes true are left unchecked (empty).
+    /// yet begun when cancelled becomes true are left unchecked (empty); those in progress
+    /// stop with the Error "cancelled".
     [[nodiscard]] std::vector<TPageLinks> CheckPages(const std::vector<std::string>& pages,
                                                      const std::atomic<bool>& cancelled) const;
     /// True when path is a file of the index.

@@ -11,6 +11,8 @@ TPreparedPage PreparePage(TTagContext& tags, const std::string& entry, bool repl
     TPreparedPage page;
     try {
         page.Source = StampOf(entry);
+        if (!page.Source.Exists) // a FIFO would never end the read, a device never end the text
+            throw EFileError(entry + ": Not a regular file");
         page.SourceBytes = ReadFileBytes(entry);
     } catch (...) {
         page.ReadFailure = std::current_exception();
@@ -19,6 +21,9 @@ TPreparedPage PreparePage(TTagContext& tags, const std::string& entry, bool repl
     // The text as its lines joined with CR LF, which the passes keep it.
     page.Output = CrLfText(page.SourceBytes);
     if (replaceTags) {
+        // A text with a '#' may be changed by a tag defined later, or by another order of the tags.
+        if (page.Output.find('#') != std::string::npos)
+            page.Use.Placeholders.insert(TaggedTextMark);
         try {
             tags.SubstituteTagsInText(page.Output, &page.Use);
         } catch (const ETagExpansionError& error) {

@@ -25,6 +25,10 @@ struct TPreparedPage {
     std::exception_ptr ReadFailure;   // the source could not be read: the run stops there
 };
 
+/// The mark among the placeholders of a page that holds a '#': its output depends on the order
+/// and the names of all tags, not only on the values of those it used. No placeholder is so short.
+inline constexpr char TaggedTextMark[] = "#";
+
 /// Reads entry and replaces its tags with tags (when replaceTags) in three passes.
 [[nodiscard]] TPreparedPage PreparePage(TTagContext& tags, const std::string& entry, bool replaceTags);
 

@@ -4,9 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QtGlobal>
+#include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -14,10 +13,12 @@
 
 namespace {
 
-constexpr char kHeader[] = "Quorvel publishing manifest 1";
+constexpr char kHeader[] = "Quorvel publishing manifest 2";
 constexpr char kSeparator = '\t';
 constexpr char kListSeparator = ' ';
-constexpr size_t kFields = 12;
+constexpr size_t kFields = 14;
+// Far beyond the record of any site; a larger file is not one this program wrote.
+constexpr size_t kMaxBytes = size_t(512) << 20;
 
 // File names are bytes: the few that would break a line or a field are written as %XX.
 std::string Escaped(const std::string& text) {
@@ -80,7 +81,8 @@ bool ParseLine(const std::string& line, std::string& output, TManifestEntry& ent
     if (!Unescaped(f[0], output) || !Unescaped(f[1], entry.Source) || !Number(f[2], entry.SourceSize) ||
         !Number(f[3], entry.SourceModifiedNs) || !Number(f[5], exists) || !Number(f[6], entry.Output.Size) ||
         !Number(f[7], entry.Output.ModifiedNs) || !Number(f[8], entry.Output.ChangedNs) ||
-        !Number(f[9], entry.Output.Inode))
+        !Number(f[9], entry.Output.Inode) || !Number(f[12], entry.SourceChangedNs) ||
+        !Number(f[13], entry.SourceInode))
         return false;
     entry.SourceHash = f[4] == "-" ? std::string() : f[4];
     entry.Output.Exists = exists != 0;
@@ -126,19 +128,30 @@ std::string ContentHash(const std::string& bytes) {
 }
 
 TPublishManifest TPublishManifest::Read(const std::string& destRoot) {
+    std::string text;
+    try {
+        text = ReadFileBytes(destRoot + FileName, kMaxBytes);
+    } catch (const EFileError&) {
+        return {}; // missing, not a regular file, or too large to be ours
+    }
     TPublishManifest manifest;
-    std::ifstream in(FsPath(destRoot + FileName), std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != kHeader)
-        return {};
     std::string output;
     TManifestEntry entry;
-    while (std::getline(in, line)) {
-        if (!ParseLine(line, output, entry))
+    size_t start = 0;
+    for (bool header = true; start < text.size(); header = false) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (header) {
+            if (line != kHeader)
+                return {};
+        } else if (!ParseLine(line, output, entry)) {
             return {}; // a damaged file is not trusted at all
-        manifest.FEntries[output] = entry;
+        } else {
+            manifest.FEntries[output] = entry;
+        }
     }
-    return in.eof() ? manifest : TPublishManifest{};
+    return manifest;
 }
 
 void TPublishManifest::Write(const std::string& destRoot) const {
@@ -159,7 +172,9 @@ void TPublishManifest::Write(const std::string& destRoot) const {
                                              std::to_string(e.Output.ChangedNs),
                                              std::to_string(e.Output.Inode),
                                              e.Fingerprint.empty() ? "-" : e.Fingerprint,
-                                             placeholders};
+                                             placeholders,
+                                             std::to_string(e.SourceChangedNs),
+                                             std::to_string(e.SourceInode)};
         for (size_t i = 0; i < kFields; ++i) {
             text += fields[i];
             text += i + 1 < kFields ? kSeparator : '\n';

@@ -26,9 +26,11 @@ struct TManifestEntry {
     std::string Source;
     int64_t SourceSize = 0;
     int64_t SourceModifiedNs = 0;
-    std::string SourceHash;  // "" unless the source changed too recently for its time to tell
-    TFileStamp Output;       // as written
-    std::string Fingerprint; // the tag values and options a text output was made with; "" for copies
+    int64_t SourceChangedNs = 0; // the status change time: a copy that keeps the old time still moves it
+    uint64_t SourceInode = 0;    // a file unpacked or renamed over the source is another file
+    std::string SourceHash;      // "" unless the source changed too recently for its time to tell
+    TFileStamp Output;           // as written
+    std::string Fingerprint;     // the tag values and options a text output was made with; "" for copies
     std::vector<std::string> Placeholders; // the upper-cased placeholders the text used
     bool operator==(const TManifestEntry&) const = default;
 };

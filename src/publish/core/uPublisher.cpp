@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QString>
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -175,6 +176,7 @@ TPublishResult TPublisher::Publish() {
     // Kept by every run, so that a later run of only the changed files can use it.
     FManifest = TPublishManifest::Read(FSettings.DestRoot);
     FValues.clear();
+    FTagOrder.clear();
     FPipeline.reset();
     if (const int threads = PrepareThreads(); threads > 0)
         FPipeline = std::make_unique<TPagePipeline>(FFiles, FSettings.ProjectFile, FSettings.ConfigFile,
@@ -287,7 +289,8 @@ bool TPublisher::IsUnchanged(const std::string& entry, const std::string& destin
                              const TFileStamp& source, const TFileStamp& output, std::string& everyRunToken) {
     const TManifestEntry* last = FManifest.Find(ManifestKey(destination));
     if (!last || last->Source != entry || !source.Exists || source.Size != last->SourceSize ||
-        source.ModifiedNs != last->SourceModifiedNs || output != last->Output)
+        source.ModifiedNs != last->SourceModifiedNs || source.ChangedNs != last->SourceChangedNs ||
+        source.Inode != last->SourceInode || output != last->Output)
         return false;
     const bool text = IsTextFileKind(FileKindOf(entry).Kind);
     if (text && FOptions.BrioTag)
@@ -302,17 +305,26 @@ bool TPublisher::IsUnchanged(const std::string& entry, const std::string& destin
     return last->SourceHash.empty() || ContentHash(ReadFileBytes(entry)) == last->SourceHash;
 }
 
-// The options that shape a text output and the value of every placeholder it used.
+// The options that shape a text output, the value of every placeholder it used and, for a text
+// with a '#', the names of the tags in the order applied: the order decides what the three
+// passes complete and which of two alike names wins, and a tag defined since may name a
+// placeholder left unknown (whatever characters its name holds).
 std::string TPublisher::Fingerprint(const std::vector<std::string>& placeholders) {
     std::string text = FOptions.BrioTag ? "tags\n" : "no tags\n";
-    if (FOptions.BrioTag)
-        for (const std::string& placeholder : placeholders) {
-            auto [cached, added] = FValues.try_emplace(placeholder);
-            if (added) // once a run: each look-up asks the file system whether the files changed
-                cached->second = FTags->PlaceholderValue(placeholder);
-            const std::optional<std::string>& value = cached->second;
-            text += placeholder + (value ? "=" + std::to_string(value->size()) + ":" + *value : "?") + "\n";
-        }
+    if (!FOptions.BrioTag)
+        return ContentHash(text);
+    if (FTagOrder.empty()) // once a run
+        for (const std::string& placeholder : FTags->TokenList())
+            FTagOrder += std::to_string(placeholder.size()) + ":" + placeholder + "\n";
+    if (std::ranges::find(placeholders, TaggedTextMark) != placeholders.end())
+        text += FTagOrder;
+    for (const std::string& placeholder : placeholders) {
+        auto [cached, added] = FValues.try_emplace(placeholder);
+        if (added) // once a run: each look-up asks the file system whether the files changed
+            cached->second = FTags->PlaceholderValue(placeholder);
+        const std::optional<std::string>& value = cached->second;
+        text += placeholder + (value ? "=" + std::to_string(value->size()) + ":" + *value : "?") + "\n";
+    }
     return ContentHash(text);
 }
 
@@ -323,6 +335,8 @@ void TPublisher::RecordOutput(const std::string& entry, const std::string& desti
     record.Source = entry;
     record.SourceSize = source.Size;
     record.SourceModifiedNs = source.ModifiedNs;
+    record.SourceChangedNs = source.ChangedNs;
+    record.SourceInode = source.Inode;
     if (FStartNs - source.ModifiedNs < ClockGranularityNs)
         record.SourceHash = ContentHash(sourceBytes);
     record.Output = StampOf(destination);

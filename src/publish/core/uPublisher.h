@@ -142,5 +142,6 @@ private:
     int64_t FStartNs = 0;                      // the run's start on the file system's clock
     TPublishManifest FManifest;                // the last run's record, updated entry by entry
     std::map<std::string, std::optional<std::string>> FValues; // placeholder values as this run found them
+    std::string FTagOrder;                                     // the placeholders in the order applied
     std::atomic<bool> FCancelled = false;
 };

@@ -49,13 +49,18 @@ void ReplacePlaceholderWith(std::string& text, std::string_view upperPlaceholder
     size_t pos = text.find('#');
     if (pos == std::string::npos)
         return;
-    const auto replaceText = [&](const std::string& inserted) {
-        text = ReplaceText(text, std::string(upperPlaceholder), inserted);
+    // Letter cases beyond ASCII are compared as ReplaceText compares them; the value is asked
+    // for only when the placeholder is there, as asking marks it used.
+    const auto replaceText = [&](const std::string* inserted) {
+        const std::string placeholder(upperPlaceholder);
+        if (!inserted && ReplaceText(text, placeholder, std::string()) == text)
+            return;
+        text = ReplaceText(text, placeholder, inserted ? *inserted : value());
         if (text.size() > maxBytes)
             TooLarge(maxBytes);
     };
     if (!IsAscii(upperPlaceholder)) {
-        replaceText(value());
+        replaceText(nullptr);
         return;
     }
     std::string result;
@@ -65,7 +70,7 @@ void ReplacePlaceholderWith(std::string& text, std::string_view upperPlaceholder
     while (pos != std::string::npos) {
         const EMatch match = MatchAt(text, pos, upperPlaceholder);
         if (match == EMatch::Undecided) {
-            replaceText(replaced ? inserted : value());
+            replaceText(replaced ? &inserted : nullptr);
             return;
         }
         if (match == EMatch::No) {
