@@ -5,7 +5,7 @@
 class QPushButton;
 class QTextEdit;
 
-/// The modal Yes/No question with a free text.
+/// The modal Yes/No question with a free text, tall enough to show all of it.
 class TfrmAsk : public QDialog {
     Q_OBJECT
 public:
@@ -17,6 +17,10 @@ public:
     QTextEdit* Memo1;
     QPushButton* BitBtn1; // Yes
     QPushButton* BitBtn2; // No
+
+    /// Keeps the width and makes the dialog tall enough for the whole question shown in
+    /// Memo1 (457 x 122 at least), up to most of the screen's height.
+    void FitQuestion();
 
     void reject() override;
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/uLogList.h"
 #include "publish/core/uPublisher.h"
 #include "publish/core/uUploader.h"
 
 #include <QDialog>
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -13,9 +16,9 @@ class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QThread;
+class QTimer;
 class QPushButton;
 class QToolButton;
 
@@ -34,7 +37,10 @@ struct TPublishDialogHost {
 /// window's log. A run works on a thread of its own after the project save, which
 /// happens on the window's thread; while it is under way Publish is disabled, Cancel ends
 /// it after the file in progress, and a close waits for it to end. Deleting the dialog
-/// during a run cancels the run and waits for its thread.
+/// during a run cancels the run and waits for its thread. The run's log lines and progress
+/// reach the dialog in batches, a few times a second, so that the dialog keeps up with a
+/// run of any length and shows its end as soon as it has ended. Placeholders that name no
+/// token and no tag are reported in the log as warnings, one line per file.
 class TfrmDLGPublish : public QDialog {
     Q_OBJECT
 public:
@@ -70,14 +76,15 @@ public:
     QCheckBox* chkThenUpload;   // upload after a publish without failures
     QCheckBox* chkDeleteRemote; // delete on the server what the Destination Root no longer holds
     QProgressBar* pbar;
-    QListWidget* lbLog;
+    TLogList* lbLog;
     QDialogButtonBox* ButtonPanel1;
 
 signals:
     /// A run has ended (completed, cancelled or stopped by an error) and its log is shown.
     void PublishingFinished();
 
-    // From the run's thread to the dialog's.
+    // Emitted on the run's thread as the run writes a log line or moves on; the dialog
+    // shows them in batches.
     void RunLogLine(const QString& line);
     void RunProgress(int position, int maximum);
 
@@ -92,6 +99,9 @@ private:
     void WriteRoots();
     void CopyLogToHost();
     void WriteLogLine(const QString& line);
+    void RunWritesLogLine(const std::string& line);
+    void RunMovesOn(int position, int maximum);
+    void ShowRunState();
     void ShowProgress(int position, int maximum);
     void BrowseFolder(QLineEdit* field, const QString& caption);
 
@@ -100,6 +110,8 @@ private:
     std::unique_ptr<TUploader> FUploader;
     bool FPublishSucceeded = false; // the last publish run completed without a failed file
     QThread* FRunThread = nullptr;
+    QTimer* FRunStateTimer;                     // shows the run's new lines and progress while it works
+    std::atomic<std::int64_t> FRunPosition{-1}; // position << 32 | maximum; -1: nothing new
     std::exception_ptr FRunFailure; // an error that stopped the run, reported on the window's thread
     bool FPublishing = false;
     bool FCloseAfterRun = false;
