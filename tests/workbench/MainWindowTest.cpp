@@ -3,6 +3,7 @@
 #include "dialogs/uDLGAbout.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uFrameScriptEditor.h"
+#include "editors/uSourceEditor.h"
 #include "project/uProjectTree.h"
 #include "project/uWizNewProject.h"
 #include "workbench/uHelpViewer.h"
