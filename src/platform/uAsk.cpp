@@ -87,8 +87,9 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent) {
 void TfrmAsk::FitQuestion() {
     // The width stays; the height grows until the whole question shows, its last sentence
     // (what Yes and No answer) included, up to most of the screen, beyond which it scrolls.
+    // Measured as if the scroll bar took its place, so that no line is left for it to show.
     QTextDocument* document = Memo1->document();
-    document->setTextWidth(kWidth);
+    document->setTextWidth(kWidth - Memo1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Memo1));
     const int needed = int(std::ceil(document->size().height())) + kButtonPanelHeight + kSlack;
     const QScreen* shownOn = screen();
     const int tallest = shownOn ? int(shownOn->availableGeometry().height() * kMostOfScreen) : needed;
