@@ -87,13 +87,15 @@ TEST(AskTest, ShowsTheWholeQuestionAtItsWidth) {
             f.BitBtn2->click();
         });
         EXPECT_TRUE(shownText.endsWith(question.right(20))) << shownText.toStdString();
-        if (question != recovery)
+        if (question != recovery) {
             EXPECT_EQ(shownText, question);
+        }
         EXPECT_EQ(size.width(), 457);
-        if (grows)
+        if (grows) {
             EXPECT_GT(size.height(), 122);
-        else
+        } else {
             EXPECT_EQ(size.height(), 122);
+        }
         EXPECT_EQ(hidden, 0); // nothing scrolled out of sight
     }
 }
