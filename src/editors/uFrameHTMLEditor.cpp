@@ -119,6 +119,7 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
 
     CreateActions();
     CreateToolBars();
+    setFocusProxy(synEdit); // the focus given to the frame goes to its text
     PageControl1->setCurrentWidget(tsTBInsertions);
 }
 
@@ -227,6 +228,9 @@ void TframeHTMLEditor::CreateToolBars() {
     tbPostEditor->addAction(actParaBulletsd);
     tbPostEditor->addSeparator();
     tbPostEditor->addAction(actInsertHyperLink);
+    tbPostEditor->addSeparator();
+    btnInsertImage =
+        AddButton(tbPostEditor, FHost.Command(&TWindowCommands::actInsertImage), "btnInsertImage");
 
     tbPostEditor1 = NewToolBar("tbPostEditor1", tsTBAdvancedFormatting);
     cboParaAdvanced = NewParagraphList("cboParaAdvanced", AdvancedParagraphs);
@@ -261,8 +265,6 @@ void TframeHTMLEditor::CreateToolBars() {
     tbPostEditor2->addSeparator();
     ToolButton36 = AddToolBarButton(tbPostEditor2, "ToolButton36", QStringLiteral("Custom tags"),
                                     "document-edit", [this] { ToolButton36Click(); });
-    btnInsertImage =
-        AddButton(tbPostEditor2, FHost.Command(&TWindowCommands::actInsertImage), "btnInsertImage");
 
     ToolBar1 = NewToolBar("ToolBar1", TabSheet1);
     cboBrioTag->setFixedWidth(kParagraphListWidth);

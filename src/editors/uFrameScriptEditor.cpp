@@ -60,6 +60,7 @@ TframeScriptEditor::TframeScriptEditor(TEditorHost& host, QWidget* parent)
     tbScriptEditor->setIconSize(QSize(kButtonSize, kButtonSize));
     tbScriptEditor->setToolButtonStyle(Qt::ToolButtonIconOnly);
     CreateToolBar();
+    setFocusProxy(synEdit); // the focus given to the frame goes to its text
 
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);

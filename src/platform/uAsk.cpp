@@ -7,15 +7,29 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kWidth = 457;
+constexpr int kHeight = 122;
+constexpr int kButtonPanelHeight = 34;
+constexpr int kSlack = 2;              // rounding of the text's height, never a scroll bar for it
+constexpr double kMostOfScreen = 0.75; // the tallest the dialog grows, against the screen's height
+
+} // namespace
 
 TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent) {
     setObjectName("frmAsk");
     setWindowTitle("Question");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(457, 122);
+    setFixedSize(kWidth, kHeight);
 
     auto* panel2 = new QFrame(this);
     panel2->setObjectName("Panel2");
@@ -41,7 +55,7 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent) {
     auto* panel1 = new QFrame(this);
     panel1->setObjectName("Panel1");
     panel1->setFrameShape(QFrame::Box);
-    panel1->setFixedHeight(34);
+    panel1->setFixedHeight(kButtonPanelHeight);
 
     BitBtn1 =
         new QPushButton(QApplication::style()->standardIcon(QStyle::SP_DialogYesButton), "&Yes", panel1);
@@ -70,6 +84,18 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent) {
     BitBtn1->setFocus();
 }
 
+void TfrmAsk::FitQuestion() {
+    // The width stays; the height grows until the whole question shows, its last sentence
+    // (what Yes and No answer) included, up to most of the screen, beyond which it scrolls.
+    // Measured as if the scroll bar took its place, so that no line is left for it to show.
+    QTextDocument* document = Memo1->document();
+    document->setTextWidth(kWidth - Memo1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Memo1));
+    const int needed = int(std::ceil(document->size().height())) + kButtonPanelHeight + kSlack;
+    const QScreen* shownOn = screen();
+    const int tallest = shownOn ? int(shownOn->availableGeometry().height() * kMostOfScreen) : needed;
+    setFixedSize(kWidth, std::clamp(needed, kHeight, std::max(kHeight, tallest)));
+}
+
 void TfrmAsk::reject() {
     done(mrClosed);
 }
@@ -92,6 +118,7 @@ int ShowAskDialog(const QString& question, int escapeResult) {
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     cursor.mergeBlockFormat(centred);
+    form.FitQuestion();
     return form.exec();
 }
 

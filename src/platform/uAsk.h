@@ -5,7 +5,7 @@
 class QPushButton;
 class QTextEdit;
 
-/// The modal Yes/No question with a free text.
+/// The modal Yes/No question with a free text, tall enough to show all of it.
 class TfrmAsk : public QDialog {
     Q_OBJECT
 public:
@@ -20,6 +20,10 @@ public:
 
     /// The result of Esc: No unless the question may wait (then mrClosed, as the close box).
     int EscapeResult = 7;
+
+    /// Keeps the width and makes the dialog tall enough for the whole question shown in
+    /// Memo1 (457 x 122 at least), up to most of the screen's height.
+    void FitQuestion();
 
     void reject() override;
 

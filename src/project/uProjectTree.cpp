@@ -54,9 +54,12 @@ QModelIndex TProjectTree::SelectedFileNode() const {
 }
 
 QIcon TProjectTree::TreeImage(int index) {
-    // The 22-pixel tree image list: closed and open category, then the file kinds.
-    static const char* const Names[] = {"folder",        "folder-open",    "text-html", "image-x-generic",
-                                        "text-x-script", "text-x-generic", "text-css",  "preferences-other"};
+    // The 22-pixel tree image list: closed and open category, the file kinds, then the
+    // library entries (an HTML template, a snippet).
+    static const char* const Names[] = {"folder",          "folder-open",       "text-html",
+                                        "image-x-generic", "text-x-script",     "text-x-generic",
+                                        "text-css",        "preferences-other", "document-new-from-template",
+                                        "insert-text"};
     if (index < 0 || index >= static_cast<int>(std::size(Names)))
         return {};
     return QIcon::fromTheme(QString::fromLatin1(Names[index]));

@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -34,8 +33,10 @@ namespace {
 
 constexpr int kDialogWidth = 560;
 constexpr int kDialogHeight = 470;
-constexpr double kHeadingScale = 1.25; // the heading's font against the dialog's
-constexpr int kLogEndRuleWidth = 28;   // the hyphen line after a copied log
+constexpr double kHeadingScale = 1.25;   // the heading's font against the dialog's
+constexpr int kLogEndRuleWidth = 28;     // the hyphen line after a copied log
+constexpr int kRunStateIntervalMs = 100; // how often a run's new lines and progress are shown
+constexpr char kWarningPrefix[] = "Warning: ";
 
 std::string WithSeparator(const QLineEdit* field) {
     return AddTrailingBackslash(field->text().toStdString());
@@ -129,8 +130,10 @@ void TfrmDLGPublish::CreateControls() {
     pbar->setObjectName(QStringLiteral("pbar"));
     pbar->setRange(0, 1);
     pbar->setValue(0);
-    lbLog = new QListWidget(this);
+    lbLog = new TLogList(this);
     lbLog->setObjectName(QStringLiteral("lbLog"));
+    FRunStateTimer = new QTimer(this);
+    FRunStateTimer->setInterval(kRunStateIntervalMs);
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Close, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
 
@@ -154,9 +157,7 @@ void TfrmDLGPublish::CreateControls() {
     connect(btnUpload, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnUploadClick));
     connect(btnDryRun, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnDryRunClick));
     connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnCancelClick));
-    // Emitted on the run's thread, received in order on the dialog's.
-    connect(this, &TfrmDLGPublish::RunLogLine, this, &TfrmDLGPublish::WriteLogLine, Qt::QueuedConnection);
-    connect(this, &TfrmDLGPublish::RunProgress, this, &TfrmDLGPublish::ShowProgress, Qt::QueuedConnection);
+    connect(FRunStateTimer, &QTimer::timeout, this, Guarded(this, &TfrmDLGPublish::ShowRunState));
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, Guarded(this, &QDialog::reject));
     connect(btnSourceRoot, &QToolButton::clicked, this,
             Guarded([this] { BrowseFolder(deProj_SourceRoot, QStringLiteral("Source Root Path")); }));
@@ -193,8 +194,25 @@ void TfrmDLGPublish::BrowseFolder(QLineEdit* field, const QString& caption) {
 }
 
 void TfrmDLGPublish::WriteLogLine(const QString& line) {
-    lbLog->addItem(line);
-    lbLog->setCurrentRow(lbLog->count() - 1);
+    lbLog->AppendLine(line);
+}
+
+// On the run's thread: queued for the next batch, never one event per line.
+void TfrmDLGPublish::RunWritesLogLine(const std::string& line) {
+    const QString text = Q(line);
+    emit RunLogLine(text);
+    lbLog->PostLine(text);
+}
+
+void TfrmDLGPublish::RunMovesOn(int position, int maximum) {
+    emit RunProgress(position, maximum);
+    FRunPosition = (std::int64_t(position) << 32) | std::uint32_t(maximum);
+}
+
+void TfrmDLGPublish::ShowRunState() {
+    lbLog->Flush();
+    if (const std::int64_t packed = FRunPosition.exchange(-1); packed != -1)
+        ShowProgress(int(packed >> 32), int(std::uint32_t(packed)));
 }
 
 void TfrmDLGPublish::ShowProgress(int position, int maximum) {
@@ -240,9 +258,11 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
     settings.DryRun = dryRun;
     settings.OnlyChanged = cbOnlyChanged->isChecked();
     settings.CheckLinks = cbCheckLinks->isChecked();
+    settings.CheckPlaceholders = true;
     TPublishEvents events;
-    events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
-    events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
+    events.Log = [this](const std::string& line) { RunWritesLogLine(line); };
+    events.Warning = [this](const std::string& line) { RunWritesLogLine(kWarningPrefix + line); };
+    events.Progress = [this](int position, int maximum) { RunMovesOn(position, maximum); };
     FJob = std::make_unique<TPublishAndUpload>(settings, events, chkThenUpload->isChecked());
     const TPublishResult prepared = FJob->Prepare();
     if (prepared.Refused) {
@@ -277,6 +297,8 @@ void TfrmDLGPublish::StartRun(std::function<void()> work) {
     FRunThread->setParent(this);
     connect(FRunThread, &QThread::finished, this, Guarded(this, &TfrmDLGPublish::RunFinished),
             Qt::QueuedConnection);
+    FRunPosition = -1;
+    FRunStateTimer->start();
     FRunThread->start();
 }
 
@@ -327,26 +349,29 @@ void TfrmDLGPublish::StartUpload(std::unique_ptr<TPublishAndUpload> job) {
         return;
     }
     TUploadEvents events;
-    events.Log = [this](const std::string& line) { emit RunLogLine(Q(line)); };
-    events.Progress = [this](int position, int maximum) { emit RunProgress(position, maximum); };
+    events.Log = [this](const std::string& line) { RunWritesLogLine(line); };
+    events.Progress = [this](int position, int maximum) { RunMovesOn(position, maximum); };
     FJob = std::move(job);
     SetRunning(true);
     StartRun([this, settings = std::move(settings), events = std::move(events)] {
         const TUploadResult result = FJob->Upload(settings, events);
         if (result.Refused)
-            emit RunLogLine(Q(result.Refusal));
+            RunWritesLogLine(result.Refusal);
     });
 }
 
 void TfrmDLGPublish::btnCancelClick() {
     if (FJob)
         FJob->Cancel();
+    btnCancel->setEnabled(false); // taken: the run says so in the log when it stops
 }
 
 void TfrmDLGPublish::RunFinished() {
     FRunThread->wait();
     delete FRunThread;
     FRunThread = nullptr;
+    FRunStateTimer->stop();
+    ShowRunState(); // the run's last lines, before anyone hears that it ended
     std::unique_ptr<TPublishAndUpload> job = std::move(FJob);
     const bool goesOn = job && !FCloseAfterRun && !FRunFailure;
     if (goesOn && !job->UploadSkip().empty())

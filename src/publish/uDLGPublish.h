@@ -1,8 +1,11 @@
 #pragma once
 
 #include "publish/core/uPublishAndUpload.h"
+#include "platform/uLogList.h"
 
 #include <QDialog>
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -12,9 +15,9 @@ class QCheckBox;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QProgressBar;
 class QThread;
+class QTimer;
 class QPushButton;
 class QToolButton;
 
@@ -33,7 +36,10 @@ struct TPublishDialogHost {
 /// window's log. A run works on a thread of its own after the project save, which
 /// happens on the window's thread; while it is under way Publish is disabled, Cancel ends
 /// it after the file in progress, and a close waits for it to end. Deleting the dialog
-/// during a run cancels the run and waits for its thread.
+/// during a run cancels the run and waits for its thread. The run's log lines and progress
+/// reach the dialog in batches, a few times a second, so that the dialog keeps up with a
+/// run of any length and shows its end as soon as it has ended. Placeholders that name no
+/// token and no tag are reported in the log as warnings, one line per file.
 class TfrmDLGPublish : public QDialog {
     Q_OBJECT
 public:
@@ -69,14 +75,15 @@ public:
     QCheckBox* chkThenUpload;   // upload after a publish, as UploadAfterPublishSkip rules
     QCheckBox* chkDeleteRemote; // delete on the server what the Destination Root no longer holds
     QProgressBar* pbar;
-    QListWidget* lbLog;
+    TLogList* lbLog;
     QDialogButtonBox* ButtonPanel1;
 
 signals:
     /// A run has ended (completed, cancelled or stopped by an error) and its log is shown.
     void PublishingFinished();
 
-    // From the run's thread to the dialog's.
+    // Emitted on the run's thread as the run writes a log line or moves on; the dialog
+    // shows them in batches.
     void RunLogLine(const QString& line);
     void RunProgress(int position, int maximum);
 
@@ -92,6 +99,9 @@ private:
     void WriteRoots();
     void CopyLogToHost();
     void WriteLogLine(const QString& line);
+    void RunWritesLogLine(const std::string& line);
+    void RunMovesOn(int position, int maximum);
+    void ShowRunState();
     void ShowProgress(int position, int maximum);
     void BrowseFolder(QLineEdit* field, const QString& caption);
 
@@ -99,6 +109,8 @@ private:
     // The run under way: a publish, an upload, or a publish and the upload that follows it.
     std::unique_ptr<TPublishAndUpload> FJob;
     QThread* FRunThread = nullptr;
+    QTimer* FRunStateTimer;                     // shows the run's new lines and progress while it works
+    std::atomic<std::int64_t> FRunPosition{-1}; // position << 32 | maximum; -1: nothing new
     std::exception_ptr FRunFailure; // an error that stopped the run, reported on the window's thread
     bool FPublishing = false;
     bool FCloseAfterRun = false;

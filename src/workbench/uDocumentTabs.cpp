@@ -65,6 +65,7 @@ TDocumentFrame* TDocumentTabs::NewFrameTab(TDocumentKind kind, const QString& ca
     connect(frame, &TDocumentFrame::TabCaptionChanged, this,
             [this, frame](const QString& text) { setTabText(indexOf(frame), text); });
     setCurrentIndex(index);
+    FocusActiveFrame();
     return frame;
 }
 
@@ -93,6 +94,13 @@ void TDocumentTabs::OpenDocument(const QString& path) {
 void TDocumentTabs::SelectTab(int index) {
     TProgrammaticChange programmatic(FProgrammaticChange);
     setCurrentIndex(index);
+    FocusActiveFrame();
+}
+
+void TDocumentTabs::FocusActiveFrame() {
+    // Given while the window is hidden or inactive, the focus is taken when it is activated.
+    if (QWidget* frame = currentWidget())
+        frame->setFocus(Qt::OtherFocusReason);
 }
 
 QStringList TDocumentTabs::Desktop() const {

@@ -21,13 +21,15 @@ public:
     [[nodiscard]] TDocumentFrame* Frame(int index) const;
     [[nodiscard]] TDocumentFrame* ActiveFrame() const;
 
-    /// Appends a tab with a new frame of kind and makes it the active tab.
+    /// Appends a tab with a new frame of kind and makes it the active tab, with the focus.
     TDocumentFrame* NewFrameTab(TDocumentKind kind, const QString& caption);
-    /// Selects the tab showing path (letter case counts) or opens a new tab for it;
-    /// a missing file gives the path, "\n\r" and "Missing File!".
+    /// Selects the tab showing path (letter case counts) or opens a new tab for it, and gives
+    /// it the focus; a missing file gives the path, "\n\r" and "Missing File!".
     void OpenDocument(const QString& path);
-    /// Selects a tab on the program's behalf (not a change by the user).
+    /// Selects a tab on the program's behalf (not a change by the user) and gives it the focus.
     void SelectTab(int index);
+    /// Gives the keyboard focus to the active tab's frame (its editor), so typing goes there.
+    void FocusActiveFrame();
     /// The file name of every tab's document, first to last ("" for an untitled one).
     [[nodiscard]] QStringList Desktop() const;
 

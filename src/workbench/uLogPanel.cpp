@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,9 +24,8 @@ TLogPanel::TLogPanel(QWidget* parent) : QWidget(parent) {
     headerLayout->addStretch(1);
     headerLayout->addWidget(SpeedButton1);
 
-    lbReport = new QListWidget(this);
+    lbReport = new TLogList(this);
     lbReport->setObjectName(QStringLiteral("lbReport"));
-    lbReport->setUniformItemSizes(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,15 +35,10 @@ TLogPanel::TLogPanel(QWidget* parent) : QWidget(parent) {
     connect(SpeedButton1, &QToolButton::clicked, this, &QWidget::hide);
 }
 
-void TLogPanel::AppendLine(const QString& line) {
-    lbReport->addItem(line);
-    lbReport->setCurrentRow(lbReport->count() - 1);
+void TLogPanel::AppendLines(const QStringList& lines) {
+    lbReport->AppendLines(lines);
 }
 
 QStringList TLogPanel::Lines() const {
-    QStringList lines;
-    lines.reserve(lbReport->count());
-    for (int i = 0; i < lbReport->count(); ++i)
-        lines << lbReport->item(i)->text();
-    return lines;
+    return lbReport->Lines();
 }

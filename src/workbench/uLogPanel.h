@@ -1,22 +1,26 @@
 #pragma once
 
+#include "platform/uLogList.h"
+
 #include <QWidget>
 
-class QListWidget;
 class QToolButton;
 
 /// The log panel (pnlOutput): a "Log" header with an "X" button that hides the panel,
-/// above the list lbReport of log lines.
+/// above the list lbReport of log lines, which selects its newest line once per batch of
+/// lines, so that a long run of lines does not lay the list out once per line.
 class TLogPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TLogPanel(QWidget* parent);
 
-    QListWidget* lbReport;
+    TLogList* lbReport;
     QToolButton* SpeedButton1; // "X"
 
-    /// Appends a line and selects it, so the list scrolls to it.
-    void AppendLine(const QString& line);
+    /// Appends lines; the newest is selected, so the list scrolls to it, when control
+    /// returns to the event loop.
+    void AppendLines(const QStringList& lines);
+    void AppendLine(const QString& line) { AppendLines({line}); }
     /// Every line, top to bottom.
     [[nodiscard]] QStringList Lines() const;
 };

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QRegularExpression>
 
 TMainActions::TMainActions(QObject* parent) : QObject(parent) {
     actFileNew = Make("actFileNew", "New File", "Ctrl+N", "[CTRL+N] - Create a new file", "document-new");
@@ -104,7 +105,15 @@ QAction* TMainActions::Make(const char* name, const QString& caption, const QStr
     action->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty())
         action->setShortcut(QKeySequence(shortcut, QKeySequence::PortableText));
-    action->setToolTip(hint.isEmpty() ? caption : hint);
+    // Without a hint the tip is the caption as read (no mnemonic "&") with the command's key.
+    QString tip = hint;
+    if (tip.isEmpty()) {
+        tip = QString(caption).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        if (!action->shortcut().isEmpty())
+            tip += QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) +
+                   QLatin1Char(')');
+    }
+    action->setToolTip(tip);
     action->setStatusTip(hint);
     FAll << action;
     return action;

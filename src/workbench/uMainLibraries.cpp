@@ -20,6 +20,7 @@ void TfrmMain::lvTemplatesDblClick() {
     if ((frame->Kind() == TDocumentKind::HTML && extension == ".HTML") ||
         (frame->Kind() == TDocumentKind::Script && extension == ".SCRIPT"))
         frame->ApplyTemplate(path);
+    frame->setFocus(); // typing goes on in the page acted on
 }
 
 void TfrmMain::lvSnipsDblClick() {
@@ -28,4 +29,5 @@ void TfrmMain::lvSnipsDblClick() {
     if (frame == nullptr || path.isEmpty() || !IsExistingFile(path.toStdString()))
         return;
     frame->InsertText(ReadLibraryText(path.toStdString()));
+    frame->setFocus(); // typing goes on after the snippet
 }

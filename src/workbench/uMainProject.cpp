@@ -56,10 +56,10 @@ void TfrmMain::LoadProject(const std::string& path) {
     tsBrowser->ShowProjectFolder(TFileBrowser::SourceRootEntry);
 
     OpenDesktop(contents);
+    QStringList storedLog;
     for (const std::string& line : contents.Log)
-        lbReport->addItem(Q(line));
-    if (lbReport->count() > 0)
-        lbReport->setCurrentRow(lbReport->count() - 1);
+        storedLog << Q(line);
+    pnlOutput->AppendLines(storedLog);
     UpdateLogPanel();
     AddLogLine(Q(path) + QStringLiteral(" - Loaded for editing."));
     if (!contents.CutFiles.empty())

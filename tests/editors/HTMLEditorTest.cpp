@@ -283,6 +283,19 @@ TEST_F(HTMLEditorTest, FrameKeysWinOverTheEditorsButNotOverTheWindowsKeys) {
     }
 }
 
+// Image File sits at the end of the "&Simple" page, its tip without the caption's "&".
+TEST_F(HTMLEditorTest, ImageFileIsOnTheSimplePageWithItsKeyInItsTip) {
+    QAction* image = Host.Commands().actInsertImage;
+    const QList<QAction*> simple = Frame.tbPostEditor->actions();
+    ASSERT_FALSE(simple.isEmpty());
+    EXPECT_EQ(simple.last(), image);
+    EXPECT_TRUE(simple[simple.size() - 2]->isSeparator());
+    EXPECT_EQ(Frame.tbPostEditor->widgetForAction(image), Frame.btnInsertImage);
+    for (const QToolBar* other : {Frame.tbPostEditor1, Frame.tbPostEditor2, Frame.ToolBar1})
+        EXPECT_FALSE(other->actions().contains(image)) << other->objectName().toStdString();
+    EXPECT_EQ(Frame.btnInsertImage->toolTip(), "Image File (Ctrl+Shift+I)");
+}
+
 TEST_F(HTMLEditorTest, CaptionFollowsEditsAndSaves) {
     const std::string path = Dir.Write("index.html", "<p>hi</p>\r\n");
     QSignalSpy captions(&Frame, &TDocumentFrame::TabCaptionChanged);

@@ -123,6 +123,25 @@ TEST_F(ScriptEditorTest, ToolBarCarriesTheWindowsOwnCommands) {
     EXPECT_EQ(Frame.cboBrioTag->width(), 267);
 }
 
+// A button's tip names its command as read (no mnemonic "&") and, when it has one, its key.
+TEST_F(ScriptEditorTest, EveryButtonsTipShowsItsKey) {
+    int withKeys = 0;
+    for (QAction* action : Frame.tbScriptEditor->actions()) {
+        auto* button = qobject_cast<QToolButton*>(Frame.tbScriptEditor->widgetForAction(action));
+        if (!button)
+            continue;
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_FALSE(button->toolTip().contains('&')) << button->toolTip().toStdString();
+        if (action->shortcut().isEmpty())
+            continue;
+        ++withKeys;
+        const QString key = action->shortcut().toString(QKeySequence::NativeText);
+        EXPECT_TRUE(button->toolTip().contains(key, Qt::CaseInsensitive)) << button->toolTip().toStdString();
+    }
+    EXPECT_EQ(withKeys, 10); // all but Save as Snip
+    EXPECT_EQ(Host.Commands().actEditCut->toolTip(), "Cut (Ctrl+X)");
+}
+
 TEST(ScriptEditorDeathTest, ACommandTheWindowHasNotMadeStopsTheFrameInDebugBuilds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     /// A window whose command table is still empty.

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -60,21 +61,43 @@ TEST(AskTest, KeysButtonsAndCloseBoxGiveTheirResults) {
         EXPECT_EQ(AnswerDialog("Save?", c.Act), c.Expected) << c.Name;
 }
 
-TEST(AskTest, ShowsTheQuestionInAFixedWindow) {
+// The dialog keeps its width and grows in height until the whole question shows, its
+// last sentence (what Yes and No answer) included; a short question keeps 457 x 122.
+TEST(AskTest, ShowsTheWholeQuestionAtItsWidth) {
+    QString recovery = "Quorvel ended without saving these documents:";
+    for (int i = 0; i < 8; ++i)
+        recovery += QStringLiteral("\n\r/home/user/site/page%1.html").arg(i);
+    recovery += "\n\rRecover their unsaved text? No deletes it.";
     // Markup in a question is shown as written.
-    const QString longQuestion = "<b>index.html</b> " + QString("A long question that wraps. ").repeated(40);
-    QString shownText;
-    QSize size;
-    AnswerDialog(longQuestion, [&](TfrmAsk& f) {
-        shownText = f.Memo1->toPlainText();
-        size = f.size();
-        EXPECT_EQ(f.windowTitle(), "Question");
-        EXPECT_EQ(f.BitBtn1->text(), "&Yes");
-        EXPECT_EQ(f.BitBtn2->text(), "&No");
-        f.BitBtn2->click();
-    });
-    EXPECT_EQ(shownText, longQuestion);
-    EXPECT_EQ(size, QSize(457, 122));
+    const QString wrapping = "<b>index.html</b> " + QString("A long question that wraps. ").repeated(40);
+    const std::vector<std::pair<QString, bool>> cases = {
+        {"Save?", false}, {recovery, true}, {wrapping, true}};
+    for (const auto& [question, grows] : cases) {
+        SCOPED_TRACE(question.left(40).toStdString());
+        QString shownText;
+        QSize size;
+        int hidden = -1;
+        AnswerDialog(question, [&](TfrmAsk& f) {
+            shownText = f.Memo1->toPlainText();
+            size = f.size();
+            hidden = f.Memo1->verticalScrollBar()->maximum();
+            EXPECT_EQ(f.windowTitle(), "Question");
+            EXPECT_EQ(f.BitBtn1->text(), "&Yes");
+            EXPECT_EQ(f.BitBtn2->text(), "&No");
+            f.BitBtn2->click();
+        });
+        EXPECT_TRUE(shownText.endsWith(question.right(20))) << shownText.toStdString();
+        if (question != recovery) {
+            EXPECT_EQ(shownText, question);
+        }
+        EXPECT_EQ(size.width(), 457);
+        if (grows) {
+            EXPECT_GT(size.height(), 122);
+        } else {
+            EXPECT_EQ(size.height(), 122);
+        }
+        EXPECT_EQ(hidden, 0); // nothing scrolled out of sight
+    }
 }
 
 TEST(AskTest, AskQuestionGoesThroughThePlatform) {

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
@@ -334,6 +335,91 @@ TEST_F(DLGPublishTest, CancelEndsTheRunAndTheNextPressPublishes) {
     EXPECT_EQ(log.last(), "0 - Broken Links");
     EXPECT_EQ(ReadBytes(Out + "index.html"), "<h1>Demo</h1>\r\nAnn\r\n\r\n");
     EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "1");
+}
+
+namespace {
+
+/// Extra pages for a long run: count small pages under src/many/, their paths returned.
+std::vector<std::string> ManyPages(const TTestDir& dir, int count) {
+    std::vector<std::string> pages;
+    for (int i = 0; i < count; ++i)
+        pages.push_back(dir.Write("src/many/p" + std::to_string(i) + ".html", "<p>#PROJNAME#</p>"));
+    return pages;
+}
+
+} // namespace
+
+// A long run's lines reach the log in batches: however many lines the run writes while the
+// window is busy, the list takes them in one insertion and selects the newest once, instead
+// of laying out and scrolling the growing list once per line.
+TEST_F(DLGPublishTest, ALongRunsLogIsAddedInBatchesAndScrolledOncePerBatch) {
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", ManyPages(Dir, 1500));
+    auto dialog = NewDialog();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QSignalSpy inserted(dialog->lbLog->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy selected(dialog->lbLog, &QListWidget::currentRowChanged);
+    QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
+
+    dialog->btnPublish->click();
+    auto* run = dialog->findChild<QThread*>();
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(run->wait(kRunTimeoutMs)); // the window is busy until the run has ended
+    ASSERT_TRUE(finished.wait(kRunTimeoutMs));
+
+    const QStringList log = Lines(dialog->lbLog);
+    ASSERT_GT(log.size(), 1500);
+    EXPECT_EQ(log.last(), "0 - Broken Links");
+    EXPECT_LE(inserted.count(), 2);
+    EXPECT_LE(selected.count(), 2);
+    EXPECT_EQ(dialog->lbLog->currentRow(), log.size() - 1);
+    EXPECT_EQ(dialog->pbar->value(), dialog->pbar->maximum());
+    EXPECT_FALSE(dialog->btnCancel->isEnabled());
+}
+
+// Cancel pressed while a long run shows its progress: the run stops after the file in
+// progress, the log says so at its end, and Cancel stays disabled once the run has ended.
+TEST_F(DLGPublishTest, CancelStopsALongRunAndSaysSo) {
+    const std::vector<std::string> pages = ManyPages(Dir, 3000);
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n", pages);
+    auto dialog = NewDialog();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
+
+    dialog->btnPublish->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Lines(dialog->lbLog).join('\n').contains(" - Created in Output"); }, kRunTimeoutMs));
+    ASSERT_TRUE(dialog->btnCancel->isEnabled());
+    dialog->btnCancel->click();
+    EXPECT_FALSE(dialog->btnCancel->isEnabled()); // taken
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(kRunTimeoutMs));
+
+    const QStringList log = Lines(dialog->lbLog);
+    EXPECT_EQ(log.last(), " - Publishing cancelled.");
+    const QStringList written = QDir(QString::fromStdString(Out + "many")).entryList(QDir::Files);
+    EXPECT_LT(written.size(), qsizetype(pages.size()));
+    EXPECT_EQ(ProjectValue("Publishing", "PublishedCount"), "<missing>");
+    EXPECT_FALSE(dialog->btnCancel->isEnabled());
+    EXPECT_TRUE(dialog->btnPublish->isEnabled());
+    EXPECT_FALSE(dialog->Publishing());
+}
+
+// Placeholders that name no token and no tag are reported as the command line reports
+// them, one warning line per page, and reach the window's log with the rest.
+TEST_F(DLGPublishTest, UnknownPlaceholdersAreWarnedOfInTheLog) {
+    Dir.Write("src/index.html", "<p>#PROJNAME# #FOTER#</p>\n#SIGN# #nope#");
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    auto dialog = NewDialog();
+    PublishAndWait(*dialog);
+
+    const QString warning =
+        QString::fromStdString("Warning: " + Src + "index.html - Unknown placeholders: #FOTER#, #nope#");
+    const QStringList log = Lines(dialog->lbLog);
+    EXPECT_EQ(log.count(warning), 1) << log.join('\n').toStdString();
+    EXPECT_EQ(log.filter("Unknown placeholders").size(), 1); // the picture has none
+    dialog->reject();
+    EXPECT_TRUE(HostLog.contains(warning));
 }
 
 #ifdef __linux__

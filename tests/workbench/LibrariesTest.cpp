@@ -6,6 +6,10 @@
 #include "workbench/uLibraryList.h"
 #include "workbench/uMainActions.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
@@ -32,6 +36,16 @@ protected:
         for (int row = 0; row < list.rowCount(); ++row)
             texts << list.item(row, column)->text();
         return texts;
+    }
+
+    // The program's icon theme, from the system's folders, which Qt's test mode leaves out.
+    static void UseSystemIconTheme() {
+        QStringList iconFolders = QIcon::themeSearchPaths();
+        for (const QString& folder :
+             qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':'))
+            iconFolders << folder + QStringLiteral("/icons");
+        QIcon::setThemeSearchPaths(iconFolders);
+        QIcon::setThemeName(QStringLiteral("breeze"));
     }
 
     // Shows the list's page, which rebuilds the lists, and double-clicks the row of name.
@@ -106,6 +120,7 @@ TEST_F(TLibrariesTest, SaveTemplateReplacesTheTypedExtensionAndLeavesTheDocument
 }
 
 TEST_F(TLibrariesTest, TheTemplateListShowsHTMLTemplatesFirstWithTheirImages) {
+    UseSystemIconTheme();
     TfrmMain& window = StartOnMainPage();
     Write("appdata/Quorvel/Templates/menu.script", "x\r\n");
     Write("appdata/Quorvel/Templates/page.htm", "x\r\n");
@@ -117,6 +132,23 @@ TEST_F(TLibrariesTest, TheTemplateListShowsHTMLTemplatesFirstWithTheirImages) {
     names.removeLast();
     names.sort();
     EXPECT_EQ(names, QStringList({"Blank.html", "page.htm"})); // Blank.js is no template
+
+    // Every row shows its image: HTML templates one, script templates and snippets others.
+    Write("appdata/Quorvel/Snipets/menu.snp", "x\r\n");
+    window.pcTools->setCurrentWidget(window.tsSnips);
+    const auto image = [](const TLibraryList& list, int row) {
+        return list.item(row, 0)->icon().pixmap(QSize(22, 22)).toImage();
+    };
+    ASSERT_EQ(window.lvSnips->rowCount(), 1);
+    const QImage html = image(*window.lvTemplates, 0);
+    const QImage script = image(*window.lvTemplates, 2);
+    const QImage snippet = image(*window.lvSnips, 0);
+    for (const QImage& shown : {html, script, snippet})
+        EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(image(*window.lvTemplates, 1), html);
+    EXPECT_NE(html, script);
+    EXPECT_NE(html, snippet);
+    EXPECT_NE(script, snippet);
 }
 
 TEST_F(TLibrariesTest, ATemplateReplacesTheTextAsOneUndoableEditAndSaveKeepsTheDocumentsFile) {
@@ -217,6 +249,58 @@ TEST_F(TLibrariesTest, ANameThatWouldLeaveTheLibraryFolderIsRefused) {
     EXPECT_FALSE(IsExistingFile(ProfileRecord.SnipetsDir + "sub/evil.snp"));
     window.pcTools->setCurrentWidget(window.tsSnips);
     EXPECT_EQ(window.lvSnips->rowCount(), 0);
+}
+
+// A name beginning with "." would make a hidden file that the lists never show: refused.
+TEST_F(TLibrariesTest, ANameBeginningWithAFullStopIsRefused) {
+    const char* const names[] = {".menu", ".hidden.snp", "..x"};
+    const std::string page = Write("page.html", "text\r\n");
+    TfrmMain& window = StartOnMainPage();
+    TSourceDocumentFrame* frame = Open(page);
+    ASSERT_NE(frame, nullptr);
+    for (const char* name : names) {
+        for (QAction* command : {window.Actions->actEditSaveAsSnip, window.Actions->actFileSaveAsTemplate}) {
+            SCOPED_TRACE(std::string(name) + " " + command->text().toStdString());
+            Script.Shown.clear();
+            frame->synEdit->selectAll();
+            Script.Inputs = {QString::fromLatin1(name)};
+            command->trigger();
+            ASSERT_EQ(Script.Messages().size(), 1);
+            EXPECT_EQ(Script.Messages()[0],
+                      QStringLiteral("The name \"%1\" cannot be used for a %2.\n\rA %2 name must not contain "
+                                     "\\ or / and must not begin with \".\" (such a file is hidden and never "
+                                     "listed).")
+                          .arg(QString::fromLatin1(name),
+                               command == window.Actions->actEditSaveAsSnip ? "snippet" : "template"));
+        }
+    }
+    for (const std::string& folder : {ProfileRecord.SnipetsDir, ProfileRecord.TemplatesDir})
+        EXPECT_EQ(QDir(QString::fromStdString(folder))
+                      .entryList(QDir::Files | QDir::Hidden)
+                      .filter(QRegularExpression("^\\.")),
+                  QStringList())
+            << folder;
+}
+
+// After a snippet or a template is double-clicked, typing goes on in the page.
+TEST_F(TLibrariesTest, ThePageActedOnTakesTheFocus) {
+    const std::string page = Write("page.html", "abcd\r\n");
+    TfrmMain& window = StartOnMainPage();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    Write("appdata/Quorvel/Snipets/pair.snp", "<b>");
+    TSourceDocumentFrame* frame = Open(page);
+    ASSERT_NE(frame, nullptr);
+    frame->synEdit->setCursorPosition(0, 0);
+
+    DoubleClick(window.lvSnips, window.tsSnips, QStringLiteral("pair.snp"));
+    EXPECT_TRUE(frame->synEdit->hasFocus());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    EXPECT_TRUE(frame->synEdit->text().startsWith("<b>\r\nx")) << frame->synEdit->text().toStdString();
+
+    DoubleClick(window.lvTemplates, window.tsTemplates, QStringLiteral("Blank.html"));
+    EXPECT_TRUE(frame->synEdit->hasFocus());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dialogs/uDLGAbout.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uFrameScriptEditor.h"
+#include "editors/uSourceEditor.h"
 #include "project/uProjectTree.h"
 #include "project/uWizNewProject.h"
 #include "workbench/uHelpViewer.h"
@@ -20,10 +21,12 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <Qsci/qsciscintilla.h>
 #include <filesystem>
 
 using TMainWindowTest = TMainWindowFixture;
@@ -130,7 +133,8 @@ TEST_F(TMainWindowTest, LogLinesCarryDateAndTimeAndOnlyWhileTheLogIsOn) {
     const QString last = window.lbReport->item(window.lbReport->count() - 1)->text();
     EXPECT_TRUE(QRegularExpression(R"(^.+ \d{1,2}:\d{2}:\d{2}( [AP]M)? - hello$)").match(last).hasMatch())
         << last.toStdString();
-    EXPECT_EQ(window.lbReport->currentRow(), window.lbReport->count() - 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lbReport->currentRow() == window.lbReport->count() - 1; },
+                                5000)); // selected once the batch of lines is over
 
     window.pnlOutput->SpeedButton1->click();
     EXPECT_FALSE(window.pnlOutput->isVisible());
@@ -142,6 +146,24 @@ TEST_F(TMainWindowTest, LogLinesCarryDateAndTimeAndOnlyWhileTheLogIsOn) {
     window.AddLogLine("not recorded");
     EXPECT_EQ(window.lbReport->count(), lines);
     EXPECT_FALSE(window.pnlOutput->isVisible());
+}
+
+// Many lines written in one go (a publishing log copied in) are laid out and scrolled to
+// once, not once per line.
+TEST_F(TMainWindowTest, ManyLogLinesAreScrolledToOnceAfterTheBatch) {
+    TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.pnlOutput->isVisible());
+    QSignalSpy selected(window.lbReport, &QListWidget::currentRowChanged);
+    const int before = window.lbReport->count();
+    for (int i = 0; i < 3000; ++i)
+        window.AddLogLine(QStringLiteral("line %1").arg(i));
+
+    EXPECT_EQ(window.lbReport->count(), before + 3000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return window.lbReport->currentRow() == window.lbReport->count() - 1; }, 5000));
+    EXPECT_EQ(selected.count(), 1);
+    EXPECT_TRUE(LogTexts().last() == "line 2999");
 }
 
 TEST_F(TMainWindowTest, ClearLogAnsweredYesEmptiesThePanelAndSavesTheProject) {
@@ -457,6 +479,54 @@ TEST_F(TMainWindowTest, TheProgramsEditorFramesFillTheTabs) {
     EXPECT_EQ(Script.Questions().size(), 2);
     EXPECT_EQ(ReadBytes(page), "<h1>new</h1><p>one</p>\r\n<p>two</p>\r\n");
     EXPECT_EQ(ReadBytes(script), "// new\r\nvar a;\r\n");
+}
+
+// The page opened takes the keyboard: typing goes into it without a click, whether it was
+// given on the command line, opened from the project tree or already open in its tab.
+TEST_F(TMainWindowTest, ThePageOpenedTakesTheFocus) {
+    UseTestFrames = false;
+    const std::string first = Write("site/first.html", "one\n");
+    const std::string second = Write("site/second.html", "two\n");
+    const auto typedInto = [](const QString& text) {
+        auto* editor = qobject_cast<QsciScintilla*>(QApplication::focusWidget());
+        if (!editor)
+            return QString();
+        editor->setCursorPosition(0, 0);
+        QTest::keyClicks(editor, text);
+        return editor->text();
+    };
+
+    // Given on the command line, opened before the window is shown and activated.
+    TfrmMain& window = Start({QString::fromStdString(first)});
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* page = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->synEdit->hasFocus());
+    EXPECT_TRUE(typedInto("a").startsWith("aone"));
+
+    // Double-clicked in the project tree, which the click gave the focus.
+    window.LoadProject(WriteProject("site.Quorvel", "[Files]\nCount=1\n1=" + second + "\n"));
+    window.pcTools->setCurrentWidget(window.tsProject);
+    const QModelIndex node = window.tvProject->model()->index(0, 0, window.tvProject->FindCategoryNode(0));
+    window.tvProject->setCurrentIndex(node);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.tvProject->visualRect(node).isEmpty(); }, 5000));
+    const QPoint at = window.tvProject->visualRect(node).center();
+    QTest::mouseClick(window.tvProject->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(window.tvProject->hasFocus());
+    QTest::mouseDClick(window.tvProject->viewport(), Qt::LeftButton, {}, at);
+    page = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->FileName(), QString::fromStdString(second));
+    EXPECT_TRUE(page->synEdit->hasFocus());
+    EXPECT_TRUE(typedInto("b").startsWith("btwo"));
+
+    // Opened again while its tab is not the active one: its tab is selected, with the focus.
+    window.Actions->actFileNew->trigger();
+    window.tvProject->setFocus();
+    window.OpenDocument(QString::fromStdString(second));
+    EXPECT_EQ(window.pcMDI->ActiveFrame(), page);
+    EXPECT_TRUE(page->synEdit->hasFocus());
 }
 
 TEST_F(TMainWindowTest, FindAndReplaceKeysOpenTheDialogsOfTheActiveEditor) {

@@ -64,7 +64,8 @@ TEST_F(TProjectCommandsTest, LoadingFillsTheTreeReopensTheDesktopAndAppendsTheLo
     EXPECT_EQ(window.lbReport->item(0)->text(), "first line");
     EXPECT_EQ(window.lbReport->item(6)->text(), "stored one");
     EXPECT_EQ(window.lbReport->item(7)->text(), "stored two");
-    EXPECT_EQ(window.lbReport->currentRow(), window.lbReport->count() - 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lbReport->currentRow() == window.lbReport->count() - 1; },
+                                5000)); // selected once the batch of lines is over
     EXPECT_TRUE(Script.Shown.empty());
     EXPECT_EQ(IniList(ProfileRecord.ConfigFile, "ProjMRU"), std::vector<std::string>({second, first}));
 

@@ -38,10 +38,10 @@ QString LibraryNameProblem(const QString& name, const QString& kind) {
     const std::string bytes = name.toStdString();
     const bool hasFolder = std::any_of(bytes.begin(), bytes.end(),
                                        [](char c) { return c == '/' || c == '\\' || IsPathSeparator(c); });
-    if (!hasFolder && name != QLatin1String(".") && name != QLatin1String(".."))
+    if (!hasFolder && !name.startsWith(QLatin1Char('.')))
         return {};
     return QStringLiteral("The name \"%1\" cannot be used for a %2.\n\rA %2 name must not contain \\ or / "
-                          "and must not be \".\" or \"..\".")
+                          "and must not begin with \".\" (such a file is hidden and never listed).")
         .arg(name, kind);
 }
 

@@ -26,8 +26,9 @@ struct TLibraryEntry {
 [[nodiscard]] std::vector<TLibraryEntry> SnippetEntries(const std::string& snipetsDir);
 
 /// Why a typed name cannot name a library file ("" when it can): a name holding a folder
-/// separator, or "." or "..", would write outside the library folder. kind names the entry
-/// ("snippet", "template") in the message.
+/// separator, "." or "..", would write outside the library folder, and one beginning with "."
+/// would make a hidden file that the lists never show. kind names the entry ("snippet",
+/// "template") in the message.
 [[nodiscard]] QString LibraryNameProblem(const QString& name, const QString& kind);
 /// folder + name with the extension of its last part removed + extension (".snp").
 [[nodiscard]] std::string LibraryFilePath(const std::string& folder, const QString& name,
