@@ -19,12 +19,6 @@ TDocumentBinding::TDocumentBinding(QsciScintilla& editor, TTextDocument& documen
     connect(
         &editor, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int position, int modificationType, const char*, int length, int, int, int, int, int, int) {
-            if (!(modificationType &
-                  (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
-                return;
-            // An undo or redo reaches or leaves the saved state before the editor says so:
-            // listeners of the change see the flag as it now is.
-            FDocument.SetModified(FEditor.isModified());
             if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
                 FDocument.TextChanged(position, 0, length);
             else if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT)

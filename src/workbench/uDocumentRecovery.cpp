@@ -79,7 +79,8 @@ void TDocumentRecovery::Watch(TSourceDocumentFrame* frame) {
             debounce->Touch();
     });
     // Saved, or undone back to the saved text: nothing left to recover. Modified again by an
-    // undo or redo: kept like any change.
+    // undo or redo: its text changed before the editor left the saved state, so the change
+    // above did not count.
     connect(&text, &TTextDocument::ModifiedChanged, this, Guarded([this, frame, debounce](bool modified) {
         if (modified)
             debounce->Touch();

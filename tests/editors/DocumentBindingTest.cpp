@@ -30,7 +30,7 @@ protected:
     std::string Mirror{Document.Text()};
     std::uint64_t LastRevision = Document.Revision();
     int RevisionGaps = 0;
-    int StaleModifiedFlags = 0;
+    int ModifiedFlagsApart = 0;
 
     DocumentBindingTest() {
         QObject::connect(&Document, &TTextDocument::Changed, &Frame, [this](const TTextChange& change) {
@@ -39,7 +39,7 @@ protected:
                            now.substr(size_t(change.Position), size_t(change.Inserted)));
             RevisionGaps += change.Revision != LastRevision + 1 || change.Revision != Document.Revision();
             LastRevision = change.Revision;
-            StaleModifiedFlags += Document.IsModified() != Editor.isModified();
+            ModifiedFlagsApart += Document.IsModified() != Editor.isModified();
         });
     }
 
@@ -58,7 +58,7 @@ protected:
         EXPECT_EQ(Document.Snapshot().Revision(), Document.Revision());
         EXPECT_EQ(Document.IsModified(), Editor.isModified());
         EXPECT_EQ(RevisionGaps, 0);
-        EXPECT_EQ(StaleModifiedFlags, 0);
+        EXPECT_EQ(ModifiedFlagsApart, 0);
     }
 
     void Type(const QString& text) {

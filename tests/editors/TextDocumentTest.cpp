@@ -88,18 +88,25 @@ TEST(TextDocumentTest, ASnapshotKeepsItsRevisionThroughLaterEditsAndIsTakenOnceP
     EXPECT_EQ(&document.Snapshot().Text(), &before.Text());
 
     document.Replace(0, 5, "second");
+    const TTextSnapshot edited = document.Snapshot();
     document.SetPath("/site/b.html");
+    const TTextSnapshot renamed = document.Snapshot();
     document.SetUtf8(false);
-    const TTextSnapshot after = document.Snapshot();
+    const TTextSnapshot recoded = document.Snapshot();
 
     EXPECT_EQ(before.Text(), "first");
     EXPECT_EQ(before.Revision(), 1u);
     EXPECT_EQ(before.Path(), "/site/a.html");
     EXPECT_TRUE(before.IsUtf8());
-    EXPECT_EQ(after.Text(), "second");
-    EXPECT_EQ(after.Revision(), 2u);
-    EXPECT_EQ(after.Path(), "/site/b.html");
-    EXPECT_FALSE(after.IsUtf8());
+    EXPECT_EQ(edited.Text(), "second");
+    EXPECT_EQ(edited.Revision(), 2u);
+    EXPECT_EQ(edited.Path(), "/site/a.html");
+    EXPECT_EQ(renamed.Path(), "/site/b.html");
+    EXPECT_TRUE(renamed.IsUtf8());
+    EXPECT_EQ(recoded.Text(), "second");
+    EXPECT_EQ(recoded.Revision(), 2u);
+    EXPECT_EQ(recoded.Path(), "/site/b.html");
+    EXPECT_FALSE(recoded.IsUtf8());
 }
 
 TEST(TextDocumentTest, SnapshotsAreReadOnAnotherThreadAfterTheDocumentWentOn) {
