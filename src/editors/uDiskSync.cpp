@@ -1,5 +1,6 @@
 #include "editors/uDiskSync.h"
 
+#include "editors/core/uTextDocument.h"
 #include "editors/uFileChangedBar.h"
 #include "platform/uAsk.h"
 #include "platform/uErrorBoundary.h"
@@ -9,8 +10,8 @@
 #include <QBoxLayout>
 #include <QWidget>
 
-TDiskSync::TDiskSync(QWidget& frame, THooks hooks)
-    : QObject(&frame), FFrame(frame), FHooks(std::move(hooks)) {}
+TDiskSync::TDiskSync(QWidget& frame, const TTextDocument& document, std::function<void()> reload)
+    : QObject(&frame), FFrame(frame), FDocument(document), FReload(std::move(reload)) {}
 
 void TDiskSync::Read(const std::string& bytes) {
     FKnown = FSeen = TDiskStamp::OfBytes(bytes);
@@ -35,8 +36,8 @@ void TDiskSync::Check(const QString& path) {
     } else if (!current.Exists) {
         SetMissing(true);
         ShowBar(QString::fromLatin1(FileChangedTexts::DocumentDeleted), false);
-    } else if (!FHooks.TextModified()) {
-        FHooks.Reload();
+    } else if (!FDocument.IsModified()) {
+        FReload();
     } else {
         ShowBar(QString::fromLatin1(FileChangedTexts::DocumentChanged), true);
     }
@@ -71,7 +72,7 @@ void TDiskSync::ShowBar(const QString& message, bool canReload) {
         FBar = new TFileChangedBar(&FFrame);
         if (auto* layout = qobject_cast<QBoxLayout*>(FFrame.layout()))
             layout->insertWidget(0, FBar);
-        connect(FBar, &TFileChangedBar::ReloadClicked, this, Guarded([this] { FHooks.Reload(); }));
+        connect(FBar, &TFileChangedBar::ReloadClicked, this, Guarded([this] { FReload(); }));
         connect(FBar, &TFileChangedBar::KeepMineClicked, this, Guarded(this, &TDiskSync::KeepMineClicked));
     }
     FBar->ShowMessage(message, canReload);

@@ -9,6 +9,7 @@
 
 class QWidget;
 class TFileChangedBar;
+class TTextDocument;
 
 /// Keeps an editor frame in step with its file on disk. It knows the file as the frame last
 /// read or wrote it (or as the user chose to keep it): when another program changes the file,
@@ -18,12 +19,9 @@ class TFileChangedBar;
 class TDiskSync : public QObject {
     Q_OBJECT
 public:
-    struct THooks {
-        std::function<bool()> TextModified; // the text differs from what it was last read or saved as
-        std::function<void()> Reload;       // reads the file again (then calls Read)
-    };
-
-    TDiskSync(QWidget& frame, THooks hooks);
+    /// document: the frame's text, whose modified flag decides between reload and bar; reload
+    /// reads the file again (then calls Read).
+    TDiskSync(QWidget& frame, const TTextDocument& document, std::function<void()> reload);
 
     /// The file's bytes as just read or written: the disk and the text are in step.
     void Read(const std::string& bytes);
@@ -53,7 +51,8 @@ private:
     void KeepMineClicked();
 
     QWidget& FFrame;
-    THooks FHooks;
+    const TTextDocument& FDocument;
+    std::function<void()> FReload;
     QString FPath;
     TDiskStamp FKnown; // what the text was last read or saved as, or what the user chose to keep
     TDiskStamp FSeen;  // the state of the disk last dealt with, so that it is dealt with once

@@ -53,7 +53,7 @@ signals:
     void TabCaptionChanged(const QString& caption);
 
 protected:
-    void SetFileName(const QString& fileName) { FFileName = fileName; }
+    virtual void SetFileName(const QString& fileName) { FFileName = fileName; }
 
 private:
     QString FFileName;

@@ -1,5 +1,6 @@
 #include "editors/uFindReplace.h"
 
+#include "editors/core/uTextDocument.h"
 #include "editors/core/uTextSearch.h"
 #include "editors/uFindDialog.h"
 #include "platform/uPlatform.h"
@@ -26,8 +27,8 @@ QByteArray EditorBytes(const QsciScintilla& editor, const QString& text) {
 
 } // namespace
 
-TFindReplace::TFindReplace(QsciScintilla* editor, QWidget* dialogParent)
-    : QObject(dialogParent), FEditor(editor),
+TFindReplace::TFindReplace(QsciScintilla* editor, const TTextDocument& document, QWidget* dialogParent)
+    : QObject(dialogParent), FEditor(editor), FDocument(document),
       FdlgFind(new TFindDialog(TFindDialog::TMode::Find, dialogParent)),
       FdlgReplace(new TFindDialog(TFindDialog::TMode::Replace, dialogParent)), FDialogParent(dialogParent) {
     dialogParent->installEventFilter(this);
@@ -76,13 +77,7 @@ void TFindReplace::dlgReplaceFind() {
 }
 
 std::string_view TFindReplace::EditorText() const {
-    // The editor's own buffer, without a copy; valid until the next change.
-    const auto* data =
-        static_cast<const char*>(FEditor->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    const long length = FEditor->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    if (!data || length <= 0)
-        return {};
-    return {data, std::size_t(length)};
+    return FDocument.Text();
 }
 
 bool TFindReplace::Search(const TFindDialog& dialog, const QString& caption, bool silent) {

@@ -10,6 +10,7 @@
 
 class QsciScintilla;
 class TFindDialog;
+class TTextDocument;
 
 /// Find and replace for one editor: its Find and Replace dialogs and the search
 /// state they share. Searching is forward from SearchStart, ignores letter case
@@ -20,9 +21,9 @@ class TFindDialog;
 class TFindReplace : public QObject {
     Q_OBJECT
 public:
-    /// Works on editor (UTF-8 or Latin-1); the dialogs are windows of dialogParent,
-    /// which owns them and this object.
-    TFindReplace(QsciScintilla* editor, QWidget* dialogParent);
+    /// Works on editor (UTF-8 or Latin-1), whose text document holds; the dialogs are windows
+    /// of dialogParent, which owns them and this object.
+    TFindReplace(QsciScintilla* editor, const TTextDocument& document, QWidget* dialogParent);
 
     /// The Find command: the next search starts at the top; shows dlgFind.
     void actEditFindExecute();
@@ -66,6 +67,7 @@ private:
     static void ShowDialog(TFindDialog& dialog);
 
     QsciScintilla* FEditor;
+    const TTextDocument& FDocument;
     TFindDialog* FdlgFind;
     TFindDialog* FdlgReplace;
     qint64 FSearchStart = 0;

@@ -97,8 +97,7 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     pcEditor->addTab(tsEditor, QStringLiteral("&Editor"));
     tsPreview = new QWidget(pcEditor);
     tsPreview->setObjectName(QStringLiteral("tsPreview"));
-    htmPreview = new THTMLPreview(
-        host, [this] { return FileName(); }, tsPreview);
+    htmPreview = new THTMLPreview(host, Document(), tsPreview);
     auto* previewLayout = new QVBoxLayout(tsPreview);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     previewLayout->addWidget(htmPreview);
@@ -308,14 +307,14 @@ void TframeHTMLEditor::pcEditorChange(int index) {
     bool shown = false;
     {
         const TWaitCursor busy;
-        shown = htmPreview->ShowPreview(synEdit->DocumentBytes());
+        shown = htmPreview->ShowPreview();
     }
     if (!shown)
         ShowEditorPage();
 }
 
 void TframeHTMLEditor::actFileBrowseExecute() {
-    htmPreview->actFileBrowseExecute(synEdit->DocumentBytes());
+    htmPreview->actFileBrowseExecute();
 }
 
 void TframeHTMLEditor::actInsertImageExecute() {

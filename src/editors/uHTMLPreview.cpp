@@ -1,6 +1,7 @@
 #include "editors/uHTMLPreview.h"
 
 #include "editors/core/uPreviewFiles.h"
+#include "editors/core/uTextDocument.h"
 #include "editors/uEditorHost.h"
 #include "platform/uPlatform.h"
 #include "project/core/uWorkspace.h"
@@ -57,8 +58,8 @@ QString DecodeHtml(const QByteArray& bytes) {
 
 } // namespace
 
-THTMLPreview::THTMLPreview(TEditorHost& host, std::function<QString()> fileName, QWidget* parent)
-    : QTextBrowser(parent), FHost(host), FFileName(std::move(fileName)) {
+THTMLPreview::THTMLPreview(TEditorHost& host, const TTextDocument& text, QWidget* parent)
+    : QTextBrowser(parent), FHost(host), FDocument(text) {
     setObjectName(QStringLiteral("htmPreview"));
     setOpenLinks(false);
     setOpenExternalLinks(false);
@@ -78,17 +79,21 @@ THTMLPreview::~THTMLPreview() {
         DeletePreviewFile(path.toStdString());
 }
 
-std::vector<std::string> THTMLPreview::RenderedLines(const std::string& documentBytes) const {
-    std::vector<std::string> lines = SplitLines(documentBytes);
+QString THTMLPreview::FileName() const {
+    return FDocument.Path();
+}
+
+std::vector<std::string> THTMLPreview::RenderedLines() const {
+    std::vector<std::string> lines = SplitLines(FDocument.Snapshot().FileBytes());
     TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).SubstituteTags(lines);
     return lines;
 }
 
-bool THTMLPreview::ShowPreview(const std::string& documentBytes) {
+bool THTMLPreview::ShowPreview() {
     std::string path;
     try {
-        path = ChoosePreviewFile(FFileName().toStdString());
-        WritePreviewFile(path, RenderedLines(documentBytes));
+        path = ChoosePreviewFile(FileName().toStdString());
+        WritePreviewFile(path, RenderedLines());
     } catch (const EFileError&) {
         return true; // the Preview page keeps its previous rendering
     }
@@ -110,10 +115,10 @@ void THTMLPreview::ExpirePreviewFile(const QString& path) {
     emit PreviewFileExpired(path);
 }
 
-void THTMLPreview::actFileBrowseExecute(const std::string& documentBytes) {
-    const std::string path = ChoosePreviewFile(FFileName().toStdString());
+void THTMLPreview::actFileBrowseExecute() {
+    const std::string path = ChoosePreviewFile(FileName().toStdString());
     FPreviewFileName = Q(path);
-    WritePreviewFile(path, RenderedLines(documentBytes));
+    WritePreviewFile(path, RenderedLines());
     FHost.RegisterTempFile(path);
     Platform().OpenUrl(QUrl::fromLocalFile(FPreviewFileName));
 }
@@ -146,8 +151,7 @@ void THTMLPreview::ShowPreviewFile(const QString& path) {
 
 std::string THTMLPreview::ResourcePath(const QUrl& name) const {
     try {
-        return PreviewImagePath(name.toString().toStdString(), FFileName().toStdString(),
-                                FHost.ProjectFile());
+        return PreviewImagePath(name.toString().toStdString(), FileName().toStdString(), FHost.ProjectFile());
     } catch (const EFileError&) {
         return {}; // an unreadable project file: no picture, and the error goes no further
     }
@@ -181,7 +185,7 @@ void THTMLPreview::htmPreviewHotClick(const QString& href) {
         Platform().OpenUrl(QUrl(href.trimmed())); // blanks around the scheme make no address
         return;
     }
-    const QString fileName = FFileName();
+    const QString fileName = FileName();
     const QString folder = fileName.isEmpty() ? QString() : Q(DocumentFolder(fileName.toStdString()));
     ShowPreviewFile(folder + href);
 }

@@ -2,11 +2,11 @@
 
 #include <QStringList>
 #include <QTextBrowser>
-#include <functional>
 #include <string>
 #include <vector>
 
 class TEditorHost;
+class TTextDocument;
 
 /// The Preview page of the HTML editor (htmPreview): shows a document's text with its tag
 /// placeholders replaced three times over, takes the page's images from beside the document
@@ -16,19 +16,19 @@ class TEditorHost;
 class THTMLPreview : public QTextBrowser {
     Q_OBJECT
 public:
-    /// fileName gives the previewed document's full path ("" while untitled) when needed.
-    THTMLPreview(TEditorHost& host, std::function<QString()> fileName, QWidget* parent = nullptr);
+    /// Previews the document text: a snapshot of it, beside its path ("" while untitled).
+    THTMLPreview(TEditorHost& host, const TTextDocument& text, QWidget* parent = nullptr);
     /// Deletes the preview files still waiting for their half-second deletion.
     ~THTMLPreview() override;
 
-    /// The Preview page: writes the rendering of the document (its bytes, any line ends) to
-    /// the preview file, shows that file and deletes it half a second later. False when
+    /// The Preview page: writes the rendering of the document (its bytes as a save would write
+    /// them) to the preview file, shows that file and deletes it half a second later. False when
     /// nothing could be shown. A file that cannot be written silently keeps the previous page.
-    bool ShowPreview(const std::string& documentBytes);
+    bool ShowPreview();
     /// Browse: writes the same rendering to PreviewFileName() and opens it with the system's
     /// browser; the file stays until DeleteBrowseFile or the host deletes its temp files.
     /// A write error throws EFileError and nothing is opened.
-    void actFileBrowseExecute(const std::string& documentBytes);
+    void actFileBrowseExecute();
     /// Deletes the file of the last Browse while it is still the one this program wrote.
     void DeleteBrowseFile();
     /// The path written by the last Browse; "" until then.
@@ -54,12 +54,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    [[nodiscard]] std::vector<std::string> RenderedLines(const std::string& documentBytes) const;
+    /// The document's lines with their tag placeholders replaced.
+    [[nodiscard]] std::vector<std::string> RenderedLines() const;
+    [[nodiscard]] QString FileName() const;
     [[nodiscard]] std::string ResourcePath(const QUrl& name) const;
     void ExpirePreviewFile(const QString& path);
 
     TEditorHost& FHost;
-    std::function<QString()> FFileName;
+    const TTextDocument& FDocument;
     QString FPreviewFileName;
     QStringList FPendingDeletes;
     QString FClickedAnchor;

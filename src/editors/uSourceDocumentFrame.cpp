@@ -1,6 +1,7 @@
 #include "editors/uSourceDocumentFrame.h"
 
 #include "editors/core/uLibraries.h"
+#include "editors/core/uTextDocument.h"
 #include "editors/uDiskSync.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
@@ -36,14 +37,14 @@ TSourceDocumentFrame::TSourceDocumentFrame(TEditorHost& host, QWidget* parent)
     connect(cboBrioTag, &TDropDownComboBox::DropDown, this,
             Guarded(this, &TSourceDocumentFrame::cboBrioTagDropDown));
     connect(cboBrioTag, &QComboBox::activated, this, Guarded(this, &TSourceDocumentFrame::cboBrioTagClick));
-    connect(synEdit, &QsciScintilla::textChanged, this, &TDocumentFrame::UpdateTabCaption);
-    connect(synEdit, &QsciScintilla::modificationChanged, this, &TDocumentFrame::UpdateTabCaption);
+    connect(&Document(), &TTextDocument::Changed, this, &TDocumentFrame::UpdateTabCaption);
+    connect(&Document(), &TTextDocument::ModifiedChanged, this, &TDocumentFrame::UpdateTabCaption);
 
-    FindReplace = new TFindReplace(synEdit, this);
+    FindReplace = new TFindReplace(synEdit, synEdit->Document(), this);
     // The change bar follows the edits; only bookmarks stay on their lines through Replace All.
     FindReplace->SetKeptMarkers(1u << TSourceEditor::BookmarkMarker);
 
-    DiskSync = new TDiskSync(*this, {[this] { return synEdit->isModified(); }, [this] { ReloadFromDisk(); }});
+    DiskSync = new TDiskSync(*this, Document(), [this] { ReloadFromDisk(); });
     connect(DiskSync, &TDiskSync::MissingChanged, this, &TDocumentFrame::UpdateTabCaption);
 }
 
@@ -55,8 +56,17 @@ void TSourceDocumentFrame::actEditReplaceExecute() {
     FindReplace->actEditReplaceExecute();
 }
 
+TTextDocument& TSourceDocumentFrame::Document() const {
+    return synEdit->Document();
+}
+
+void TSourceDocumentFrame::SetFileName(const QString& fileName) {
+    TDocumentFrame::SetFileName(fileName);
+    Document().SetPath(fileName);
+}
+
 bool TSourceDocumentFrame::IsModified() const {
-    return synEdit->isModified() || DiskSync->MissingOnDisk();
+    return Document().IsModified() || DiskSync->MissingOnDisk();
 }
 
 void TSourceDocumentFrame::CheckDiskFile() {

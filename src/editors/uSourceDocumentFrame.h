@@ -9,12 +9,16 @@ class TDropDownComboBox;
 class TFindReplace;
 class TEditorHost;
 class TSourceEditor;
+class TTextDocument;
 
 /// What the HTML and script editor frames share: the source editor with its modified
 /// flag and clipboard, the tag token list, and reading and writing the document.
 class TSourceDocumentFrame : public TDocumentFrame {
     Q_OBJECT
 public:
+    /// The editor's document: its text, path, encoding and revision. Whatever follows the text
+    /// (recovery, the disk watch, search, the preview) listens to it, not to the editor.
+    [[nodiscard]] TTextDocument& Document() const;
     /// Also true while the file is gone from disk: the text is all that is left of it.
     [[nodiscard]] bool IsModified() const override;
     void CheckDiskFile() override;
@@ -60,6 +64,9 @@ public:
 
 protected:
     TSourceDocumentFrame(TEditorHost& host, QWidget* parent);
+
+    /// The document's path follows the frame's file name.
+    void SetFileName(const QString& fileName) override;
 
     /// The extension of this editor's templates (".html", ".script").
     [[nodiscard]] virtual std::string TemplateExtension() const = 0;

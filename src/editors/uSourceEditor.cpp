@@ -1,6 +1,8 @@
 #include "editors/uSourceEditor.h"
 
 #include "editors/core/uLineBreaks.h"
+#include "editors/core/uTextDocument.h"
+#include "editors/uDocumentBinding.h"
 #include "editors/uEmbeddedCss.h"
 #include "publish/core/uTextLines.h"
 #include "storage/uQtStrings.h"
@@ -40,7 +42,9 @@ QFont TSourceEditor::EditorFont() {
     return font;
 }
 
-TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
+TSourceEditor::TSourceEditor(QWidget* parent)
+    : QsciScintilla(parent), FDocument(new TTextDocument(this)),
+      FBinding(std::make_unique<TDocumentBinding>(*this, *FDocument)) {
     setFrameShape(QFrame::NoFrame);
     setUtf8(true);
     setEolMode(EolWindows);
@@ -58,6 +62,16 @@ TSourceEditor::TSourceEditor(QWidget* parent) : QsciScintilla(parent) {
             [this](int position, int modificationType, const char*, int, int linesAdded, int, int, int, int,
                    int) { MarkChangedLines(position, modificationType, linesAdded); });
     connect(this, &QsciScintilla::linesChanged, this, &TSourceEditor::UpdateLineNumberWidth);
+}
+
+TSourceEditor::~TSourceEditor() = default;
+
+bool TSourceEditor::IsUtf8Document() const {
+    return FDocument->IsUtf8();
+}
+
+void TSourceEditor::SetUtf8Document(bool utf8) {
+    FDocument->SetUtf8(utf8);
 }
 
 void TSourceEditor::SetUpGutter() {
@@ -135,9 +149,10 @@ void TSourceEditor::paintEvent(QPaintEvent* e) {
 
 void TSourceEditor::LoadDocument(const std::string& bytes) {
     FLoading = true;
-    FUtf8File = IsValidUtf8(bytes);
+    const bool utf8 = IsValidUtf8(bytes);
+    FDocument->SetUtf8(utf8);
     std::string text = JoinLines(SplitLines(bytes), "\r\n");
-    if (!FUtf8File)
+    if (!utf8)
         text = QString::fromLatin1(text.data(), qsizetype(text.size())).toStdString();
     SendScintilla(SCI_CLEARALL);
     SendScintilla(SCI_APPENDTEXT, uintptr_t(text.size()), text.data());
@@ -149,40 +164,15 @@ void TSourceEditor::LoadDocument(const std::string& bytes) {
 }
 
 std::string_view TSourceEditor::EditorText() const {
-    const auto length = size_t(SendScintilla(SCI_GETLENGTH));
-    const auto* text = static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    return text ? std::string_view(text, length) : std::string_view();
+    return FDocument->Text();
 }
 
 std::string TSourceEditor::DocumentBytes(bool utf8) const {
-    std::string bytes = JoinLinesCrLf(SplitEditorLines(EditorText()));
-    if (utf8 || FUtf8File)
-        return bytes;
-    std::string latin1;
-    latin1.reserve(bytes.size());
-    for (const char32_t c : QString::fromStdString(bytes).toUcs4()) {
-        if (c <= 0xFF)
-            latin1 += char(c);
-        else
-            latin1 += "&#" + std::to_string(c) + ';';
-    }
-    return latin1;
+    return TTextDocument::FileBytes(EditorText(), utf8 || FDocument->IsUtf8());
 }
 
 QString TSourceEditor::UnwritableCharacters() const {
-    QString unwritable;
-    if (FUtf8File)
-        return unwritable;
-    const std::string_view text = EditorText();
-    // Only bytes from 0xC4 on start a character beyond U+00FF.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return uchar(c) >= 0xC4; }))
-        return unwritable;
-    for (const char32_t c : QString::fromUtf8(text.data(), qsizetype(text.size())).toUcs4()) {
-        const QString character = QString::fromUcs4(&c, 1);
-        if (c > 0xFF && !unwritable.contains(character))
-            unwritable += character;
-    }
-    return unwritable;
+    return FDocument->IsUtf8() ? QString() : TTextDocument::NonLatin1Characters(EditorText());
 }
 
 void TSourceEditor::MarkSaved() {

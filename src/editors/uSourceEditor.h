@@ -2,12 +2,15 @@
 
 #include <QList>
 #include <Qsci/qsciscintilla.h>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class QAction;
 class QsciLexer;
+class TDocumentBinding;
 class TEmbeddedCss;
+class TTextDocument;
 
 /// The source editor both editor frames use: a monospace font; a gutter with bookmarks,
 /// line numbers, a change bar (unsaved changes yellow, saved ones green), a separator
@@ -29,6 +32,11 @@ public:
     static constexpr int SavedChangeMarker = 3;
 
     explicit TSourceEditor(QWidget* parent = nullptr);
+    ~TSourceEditor() override;
+
+    /// The document this editor shows, kept in step with every edit: what anything other than
+    /// the editor itself follows and reads.
+    [[nodiscard]] TTextDocument& Document() const { return *FDocument; }
 
     /// Replaces the text with the lines of a file's bytes (any line ends), as an unmodified
     /// document with no undo history and an empty change bar.
@@ -40,9 +48,9 @@ public:
     /// The characters of the text that the file's encoding cannot hold, each once, in order.
     [[nodiscard]] QString UnwritableCharacters() const;
     /// The encoding the document is read from and written in.
-    [[nodiscard]] bool IsUtf8Document() const { return FUtf8File; }
+    [[nodiscard]] bool IsUtf8Document() const;
     /// From now on the document is written as UTF-8 (or, for false, as Latin-1).
-    void SetUtf8Document(bool utf8 = true) { FUtf8File = utf8; }
+    void SetUtf8Document(bool utf8 = true);
     /// The text as the editor holds it: UTF-8, line breaks as they are, NULs included.
     [[nodiscard]] std::string EditorBytes() const { return std::string(EditorText()); }
     /// Puts editor bytes (as EditorBytes gives them) in place of the whole text as one undo
@@ -89,11 +97,12 @@ private:
     void ToggleBookmark(int margin, int line);
     void UpdateLineNumberWidth();
     [[nodiscard]] QAction* OwnActionFor(const QKeyEvent* e) const;
-    /// The editor's own UTF-8 buffer, without a copy; valid until the next change.
+    /// The editor's own UTF-8 text, without a copy; valid until the next change.
     [[nodiscard]] std::string_view EditorText() const;
 
     QList<QAction*> FOwnShortcuts;
     TEmbeddedCss* FEmbeddedCss = nullptr;
+    TTextDocument* FDocument;
+    std::unique_ptr<TDocumentBinding> FBinding; // goes before the editor's buffer
     bool FLoading = false;
-    bool FUtf8File = true;
 };

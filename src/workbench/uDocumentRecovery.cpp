@@ -1,8 +1,8 @@
 #include "workbench/uDocumentRecovery.h"
 
 #include "editors/core/uDebounce.h"
+#include "editors/core/uTextDocument.h"
 #include "editors/uSourceDocumentFrame.h"
-#include "editors/uSourceEditor.h"
 #include "platform/uAsk.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
@@ -73,20 +73,20 @@ void TDocumentRecovery::Watch(TSourceDocumentFrame* frame) {
     auto* debounce = new TDebounce(FDelays.IdleMs, FDelays.LongestMs, frame);
     FWatched[frame] = {FStore->NewDocumentFile(), debounce};
     connect(debounce, &TDebounce::Due, this, Guarded([this, frame] { Keep(frame); }));
-    connect(frame->synEdit, &QsciScintilla::textChanged, debounce, [frame, debounce] {
+    const TTextDocument& text = frame->Document();
+    connect(&text, &TTextDocument::Changed, debounce, [frame, debounce] {
         if (frame->IsModified())
             debounce->Touch();
     });
     // Saved, or undone back to the saved text: nothing left to recover. Modified again by an
     // undo or redo: its text changed before the editor left the saved state, so the change
     // above did not count.
-    connect(frame->synEdit, &QsciScintilla::modificationChanged, this,
-            Guarded([this, frame, debounce](bool modified) {
-                if (modified)
-                    debounce->Touch();
-                else
-                    Keep(frame);
-            }));
+    connect(&text, &TTextDocument::ModifiedChanged, this, Guarded([this, frame, debounce](bool modified) {
+        if (modified)
+            debounce->Touch();
+        else
+            Keep(frame);
+    }));
     connect(frame, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); });
 }
 
@@ -100,14 +100,15 @@ void TDocumentRecovery::Keep(TSourceDocumentFrame* frame) {
         return;
     }
     TRecoveryDocument document;
-    document.Path = frame->FileName().toStdString();
-    document.Caption = QFileInfo(frame->FileName()).fileName().toStdString();
+    const TTextDocument& text = frame->Document();
+    document.Path = text.Path().toStdString();
+    document.Caption = QFileInfo(text.Path()).fileName().toStdString();
     if (document.Caption.empty())
         document.Caption = "Untitled";
     document.Kind = frame->Kind() == TDocumentKind::Script ? TRecoveryDocument::TKind::Script
                                                            : TRecoveryDocument::TKind::HTML;
-    document.Utf8 = frame->synEdit->IsUtf8Document();
-    document.Text = frame->synEdit->EditorBytes();
+    document.Utf8 = text.IsUtf8();
+    document.Text = std::string(text.Text());
     FStore->Write(watched->second.File, std::move(document));
 }
 

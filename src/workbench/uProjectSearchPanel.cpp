@@ -1,5 +1,6 @@
 #include "workbench/uProjectSearchPanel.h"
 
+#include "editors/core/uTextDocument.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uErrorBoundary.h"
@@ -44,12 +45,12 @@ QString SamePath(const std::string& path) {
     return QDir::cleanPath(Q(path));
 }
 
-/// The editor's own UTF-8 text, copied.
+/// The editor's own UTF-8 text, from a snapshot of its document.
 std::string EditorBytes(const QsciScintilla& editor) {
-    const auto length = std::size_t(editor.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-    const auto* text =
-        static_cast<const char*>(editor.SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
-    return text ? std::string(text, length) : std::string();
+    const auto* source = qobject_cast<const TSourceEditor*>(&editor);
+    if (!source)
+        throw std::logic_error("The open documents are source editors");
+    return source->Document().Snapshot().Text();
 }
 
 } // namespace

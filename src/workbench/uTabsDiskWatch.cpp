@@ -1,5 +1,7 @@
 #include "workbench/uTabsDiskWatch.h"
 
+#include "editors/core/uTextDocument.h"
+#include "editors/uSourceDocumentFrame.h"
 #include "platform/uErrorBoundary.h"
 #include "project/core/uPathWatcher.h"
 #include "workbench/uDocumentTabs.h"
@@ -14,9 +16,14 @@ void TTabsDiskWatch::FollowTabs() {
     QStringList paths;
     for (int i = 0; i < FTabs.count(); ++i) {
         TDocumentFrame* frame = FTabs.Frame(i);
-        // A save under another name changes the caption: the watched files follow.
-        connect(frame, &TDocumentFrame::TabCaptionChanged, this, &TTabsDiskWatch::FollowTabs,
-                Qt::UniqueConnection);
+        // A save under another name changes the path of the document (the caption of another
+        // kind of tab): the watched files follow.
+        if (auto* source = qobject_cast<TSourceDocumentFrame*>(frame))
+            connect(&source->Document(), &TTextDocument::PathChanged, this, &TTabsDiskWatch::FollowTabs,
+                    Qt::UniqueConnection);
+        else
+            connect(frame, &TDocumentFrame::TabCaptionChanged, this, &TTabsDiskWatch::FollowTabs,
+                    Qt::UniqueConnection);
         paths << frame->FileName();
     }
     FWatcher->SetPaths(paths);

@@ -1,6 +1,8 @@
 #include "FakeEditorHost.h"
 #include "QtPrinters.h"
+#include "editors/core/uTextDocument.h"
 #include "editors/core/uTextSearch.h"
+#include "editors/uDocumentBinding.h"
 #include "editors/uFindDialog.h"
 #include "editors/uFindReplace.h"
 #include "editors/uFrameHTMLEditor.h"
@@ -259,9 +261,11 @@ protected:
 
     TScriptedPlatform Platform;
     TScopedPlatform Scope{Platform};
+    TTextDocument Document;
     QWidget Frame;
     QsciScintilla* Editor = new QsciScintilla(&Frame);
-    TFindReplace* FR = new TFindReplace(Editor, &Frame);
+    TDocumentBinding Binding{*Editor, Document};
+    TFindReplace* FR = new TFindReplace(Editor, Document, &Frame);
 };
 
 void ExpectMessage(const std::vector<TScriptedPlatform::TMessageBox>& shown, const QString& text,

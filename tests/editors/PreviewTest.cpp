@@ -1,4 +1,5 @@
 #include "editors/core/uPreviewFiles.h"
+#include "editors/core/uTextDocument.h"
 #include "editors/uEditorHost.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uHTMLPreview.h"
@@ -57,13 +58,14 @@ protected:
     TScopedPlatform ScopedPlatform{Script};
     TPreviewHost Host;
     std::string ProjectPath;
-    QString DocumentName = Q(Page);
-    THTMLPreview Preview{Host, [this] { return DocumentName; }};
+    TTextDocument Document;
+    THTMLPreview Preview{Host, Document};
 
     static constexpr char Text[] =
         "<h1>#PROJNAME#</h1>\n<p>#NAV# by #SIGN#</p>\r\n<img src=\"images/logo.png\">";
 
     PreviewTest() {
+        Document.SetPath(Q(Page));
         Dir.Write("site/about.html", "<p>About #PROJNAME#</p>");
         QImage picture(4, 3, QImage::Format_RGB32);
         picture.fill(Qt::red);
@@ -77,6 +79,17 @@ protected:
             "Quorvel.cfg", "[GlobalBrioTags]\nCount=1\n1=SIGN\n[SIGN_GlobalDefine]\nCount=1\n1=Ann\n");
     }
 
+    /// The Preview page of preview for a document of text.
+    bool Show(std::string_view text, THTMLPreview& preview) {
+        Document.SetText(text);
+        return preview.ShowPreview();
+    }
+    bool Show(std::string_view text) { return Show(text, Preview); }
+    void Browse(std::string_view text) {
+        Document.SetText(text);
+        Preview.actFileBrowseExecute();
+    }
+
     [[nodiscard]] QString Shown() const { return Preview.toPlainText().trimmed(); }
     [[nodiscard]] std::string Standard() const { return Site + "~index.html"; }
 };
@@ -85,7 +98,7 @@ protected:
 
 TEST_F(PreviewTest, PreviewShowsTheTagsReplacedAndDeletesItsFileHalfASecondLater) {
     QSignalSpy expired(&Preview, &THTMLPreview::PreviewFileExpired);
-    ASSERT_TRUE(Preview.ShowPreview(Text));
+    ASSERT_TRUE(Show(Text));
 
     EXPECT_TRUE(Shown().contains("Demo")) << Shown().toStdString();
     EXPECT_TRUE(Shown().contains("Home by Ann")) << Shown().toStdString();
@@ -108,8 +121,8 @@ TEST_F(PreviewTest, PreviewShowsTheTagsReplacedAndDeletesItsFileHalfASecondLater
 TEST_F(PreviewTest, WithoutAProjectThePlaceholdersStayAsWritten) {
     TPreviewHost noProject;
     noProject.ProfileRecord = Host.ProfileRecord;
-    THTMLPreview preview{noProject, [this] { return DocumentName; }};
-    ASSERT_TRUE(preview.ShowPreview("<p>#PROJNAME# #SIGN#</p>"));
+    THTMLPreview preview{noProject, Document};
+    ASSERT_TRUE(Show("<p>#PROJNAME# #SIGN#</p>", preview));
     EXPECT_EQ(preview.toPlainText().trimmed(), "#PROJNAME# #SIGN#");
 }
 
@@ -143,7 +156,7 @@ TEST_F(PreviewTest, ImagesThatAreMissingOrNoPicturesGiveNoImage) {
     EXPECT_FALSE(Preview.HTMLGetImageX("images/logo.png").isNull());
     EXPECT_TRUE(Preview.HTMLGetImageX("images/none.png").isNull());
     EXPECT_TRUE(Preview.HTMLGetImageX("images/broken.png").isNull());
-    DocumentName.clear(); // untitled: from the project's Source Root
+    Document.SetPath({}); // untitled: from the project's Source Root
     EXPECT_FALSE(Preview.HTMLGetImageX("images/logo.png").isNull());
     EXPECT_TRUE(Script.Messages().isEmpty());
 }
@@ -152,18 +165,18 @@ TEST_F(PreviewTest, AUsersFileAtThePreviewPathIsNeverOverwrittenOrDeleted) {
     Dir.Write("site/~index.html", "mine");
     const std::string alternative = Site + "~index~2.html";
 
-    Preview.actFileBrowseExecute(Text);
-    Preview.actFileBrowseExecute(Text); // the same file again
+    Browse(Text);
+    Browse(Text); // the same file again
     EXPECT_EQ(Preview.PreviewFileName(), Q(alternative));
     EXPECT_TRUE(ReadBytes(alternative).starts_with("<h1>Demo</h1>\r\n"));
 
     QSignalSpy expired(&Preview, &THTMLPreview::PreviewFileExpired);
-    ASSERT_TRUE(Preview.ShowPreview("<p>page</p>"));
+    ASSERT_TRUE(Show("<p>page</p>"));
     ASSERT_TRUE(expired.wait(5000));
     EXPECT_FALSE(FileExists(alternative)); // written by the program: deleted
 
     // A preview file that someone changed after the program wrote it is no longer its own.
-    Preview.actFileBrowseExecute(Text);
+    Browse(Text);
     Dir.Write("site/~index~2.html", "edited by the user");
     Preview.DeleteBrowseFile();
     EXPECT_EQ(ReadBytes(alternative), "edited by the user");
@@ -184,9 +197,9 @@ TEST_F(PreviewTest, PreviewFilePathsBesideTheDocumentOrInTheTemporaryFolder) {
 }
 
 TEST_F(PreviewTest, BrowseWritesTheRenderingAndOpensItInTheBrowser) {
-    Preview.actFileBrowseExecute(Text);
+    Browse(Text);
     Preview.DeleteBrowseFile();
-    Preview.actFileBrowseExecute(Text);
+    Browse(Text);
 
     EXPECT_EQ(Preview.PreviewFileName(), Q(Standard()));
     EXPECT_EQ(ReadBytes(Standard()),
@@ -200,12 +213,12 @@ TEST_F(PreviewTest, BrowseWritesTheRenderingAndOpensItInTheBrowser) {
 }
 
 TEST_F(PreviewTest, AFileThatCannotBeWrittenOpensNothingAndKeepsThePreviousPage) {
-    ASSERT_TRUE(Preview.ShowPreview("<p>before</p>"));
-    DocumentName = Q(Dir.Path("no such folder/index.html"));
+    ASSERT_TRUE(Show("<p>before</p>"));
+    Document.SetPath(Q(Dir.Path("no such folder/index.html")));
 
-    EXPECT_TRUE(Preview.ShowPreview("<p>after</p>")); // silently: the Preview page stays
+    EXPECT_TRUE(Show("<p>after</p>")); // silently: the Preview page stays
     EXPECT_EQ(Shown(), "before");
-    EXPECT_THROW(Preview.actFileBrowseExecute("<p>after</p>"), EFileError);
+    EXPECT_THROW(Browse("<p>after</p>"), EFileError);
     EXPECT_TRUE(Script.OpenedUrls().isEmpty());
     EXPECT_EQ(Host.TempFiles.size(), 1u);
 }
@@ -234,7 +247,7 @@ TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
     Preview.resize(600, 400);
     Preview.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Preview));
-    ASSERT_TRUE(Preview.ShowPreview("<p><a href=\"about.html\">ABOUTLINK</a></p>"));
+    ASSERT_TRUE(Show("<p><a href=\"about.html\">ABOUTLINK</a></p>"));
 
     QTextCursor cursor = Preview.document()->find("ABOUTLINK");
     ASSERT_FALSE(cursor.isNull());
@@ -252,7 +265,7 @@ TEST_F(PreviewTest, ALongPageIsShownInPartWithALineSayingSo) {
     std::string page;
     for (int line = 0; page.size() < 300 * 1024; ++line)
         page += "<p>line " + std::to_string(line) + " \xC3\xA9</p>\n";
-    ASSERT_TRUE(Preview.ShowPreview(page));
+    ASSERT_TRUE(Show(page));
     const QString shown = Preview.toPlainText();
     EXPECT_TRUE(shown.startsWith(QString::fromUtf8("line 0 \xC3\xA9"))) << shown.left(40).toStdString();
     EXPECT_FALSE(shown.contains("line 18000 "));
@@ -263,7 +276,7 @@ TEST_F(PreviewTest, ALongPageIsShownInPartWithALineSayingSo) {
     EXPECT_TRUE(
         shown.mid(lastLine, notice - lastLine).contains(QString::fromUtf8("\xC3\xA9"))); // cut at a line end
 
-    ASSERT_TRUE(Preview.ShowPreview("<p>short</p>"));
+    ASSERT_TRUE(Show("<p>short</p>"));
     EXPECT_EQ(Preview.toPlainText().trimmed(), "short");
 }
 
