@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editors/uEditorFeature.h"
+
 #include <QList>
 #include <Qsci/qsciscintilla.h>
 #include <string>
@@ -7,7 +9,6 @@
 
 class QAction;
 class QsciLexer;
-class TEmbeddedCss;
 
 /// The source editor both editor frames use: a monospace font; a gutter with bookmarks,
 /// line numbers, a change bar (unsaved changes yellow, saved ones green), a separator
@@ -68,8 +69,9 @@ public:
     void SetHighlighterByName(const char* lexerName);
     /// Re-applies the font and bracket look to every style and colours the whole text.
     void RestyleAll();
-    /// Also colours the CSS of style elements and attributes (for the HTML lexer).
-    void ColourEmbeddedCss();
+    /// The features attached to this editor (CSS colours, ...), which it paints, tells of
+    /// each change and asks for context-menu entries.
+    [[nodiscard]] TEditorFeatures& Features() { return FFeatures; }
 
     /// Keys of these actions reach them ahead of the editor's own key bindings and of the
     /// window's shortcuts while the editor has focus.
@@ -80,6 +82,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -93,7 +96,7 @@ private:
     [[nodiscard]] std::string_view EditorText() const;
 
     QList<QAction*> FOwnShortcuts;
-    TEmbeddedCss* FEmbeddedCss = nullptr;
+    TEditorFeatures FFeatures{*this};
     bool FLoading = false;
     bool FUtf8File = true;
 };
