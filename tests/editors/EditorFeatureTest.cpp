@@ -48,8 +48,10 @@ public:
     ~TProbe() override { FLog->Destroyed = true; }
 
     void Attach(TSourceEditor& editor) override {
-        for (int i = 0; i < FWants.Margins; ++i)
+        for (int i = 0; i < FWants.Margins; ++i) {
             FLog->Margins.push_back(editor.Features().TakeMargin(*this));
+            editor.setMarginWidth(FLog->Margins.back(), 10);
+        }
         for (int i = 0; i < FWants.Markers; ++i)
             FLog->Markers.push_back(editor.Features().TakeMarker(*this));
         FLog->Indicators = editor.Features().TakeIndicators(*this, FWants.Indicators);
@@ -191,6 +193,7 @@ TEST_F(EditorFeatureTest, AFeatureAskingForMoreThanIsFreeIsRefused) {
         }
         EXPECT_TRUE(second->Destroyed);
         ASSERT_EQ(second->Margins.size(), 1u);
+        EXPECT_EQ(editor.marginWidth(second->Margins.front()), 0); // no empty gutter left behind
 
         // The refused feature hears nothing more, and its margin goes to the next feature.
         editor.setText("x");
