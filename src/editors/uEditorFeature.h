@@ -34,16 +34,13 @@ public:
     /// The feature leaves the editor; what it drew with is cleared and taken back afterwards.
     virtual void Detach() {}
     /// The text changed.
-    virtual void TextChanged(const TEditedRange& change) { (void)change; }
+    virtual void TextChanged(const TEditedRange& /*change*/) {}
     /// The editor is about to paint its lines: the last moment to draw what shows on screen.
     virtual void BeforePaint() {}
     /// The entries the feature offers in the context menu opened at position. Actions made for
-    /// this menu are made children of owner, which goes when the menu goes.
-    virtual QList<QAction*> ContextActions(std::int64_t position, QObject* owner) {
-        (void)position;
-        (void)owner;
-        return {};
-    }
+    /// this menu are made children of owner, which goes when the menu goes; their handlers are
+    /// connected through Guarded, as every handler is.
+    virtual QList<QAction*> ContextActions(std::int64_t /*position*/, QObject* /*owner*/) { return {}; }
 };
 
 /// An editor refused a feature what it asked for; the feature is not attached.
