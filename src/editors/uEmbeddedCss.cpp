@@ -1,10 +1,9 @@
 #include "editors/uEmbeddedCss.h"
 
-#include "editors/core/uCssSpans.h"
+#include "editors/uSourceEditor.h"
 
 #include <Qsci/qscilexercss.h>
 #include <Qsci/qscilexerhtml.h>
-#include <Qsci/qsciscintilla.h>
 #include <algorithm>
 
 namespace {
@@ -40,25 +39,31 @@ bool HasWordAt(std::string_view text, size_t i, std::string_view word) {
 
 } // namespace
 
-TEmbeddedCss::TEmbeddedCss(QsciScintilla* editor) : QObject(editor), FEditor(editor) {
+void TEmbeddedCss::Attach(TSourceEditor& editor) {
+    FIndicators = editor.Features().TakeIndicators(*this, IndicatorCount);
+    FEditor = &editor;
+    FDirty = true;
     // The colours of QScintilla's own CSS lexer, one per kind of piece.
     const QsciLexerCSS css;
     const int styles[IndicatorCount] = {QsciLexerCSS::Tag,    QsciLexerCSS::CSS1Property,
                                         QsciLexerCSS::Value,  QsciLexerCSS::Comment,
                                         QsciLexerCSS::AtRule, QsciLexerCSS::DoubleQuotedString};
     for (int kind = 0; kind < IndicatorCount; ++kind) {
-        const auto indicator = static_cast<unsigned long>(FirstIndicator + kind);
+        const auto indicator = static_cast<unsigned long>(FIndicators[size_t(kind)]);
         FEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, indicator,
                                long(QsciScintillaBase::INDIC_TEXTFORE));
         FEditor->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, indicator,
                                ScintillaColour(css.color(styles[kind])));
     }
-    connect(FEditor, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int, int modificationType, const char*, int, int, int, int, int, int, int) {
-                if (modificationType &
-                    (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
-                    FDirty = true;
-            });
+}
+
+void TEmbeddedCss::Detach() {
+    FEditor = nullptr;
+    FIndicators.clear();
+}
+
+void TEmbeddedCss::TextChanged(const TEditedRange&) {
+    FDirty = true;
 }
 
 int TEmbeddedCss::StyleAt(long position) const {
@@ -67,6 +72,8 @@ int TEmbeddedCss::StyleAt(long position) const {
 }
 
 std::optional<TEmbeddedCss::TPass> TEmbeddedCss::NextPass() const {
+    if (!FEditor)
+        return std::nullopt;
     const long firstVisible = FEditor->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
     const long onScreen = FEditor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
     const long firstLine = FEditor->SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
@@ -88,7 +95,7 @@ std::optional<TEmbeddedCss::TPass> TEmbeddedCss::NextPass() const {
     return TPass{std::min(styled, end), end, start, end};
 }
 
-void TEmbeddedCss::Update() {
+void TEmbeddedCss::BeforePaint() {
     const std::optional<TPass> pass = NextPass();
     if (!pass)
         return;
@@ -108,7 +115,7 @@ void TEmbeddedCss::ColourRange(const TPass& pass) {
                                pass.LexTo);
     for (int kind = 0; kind < IndicatorCount; ++kind) {
         FEditor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
-                               static_cast<unsigned long>(FirstIndicator + kind));
+                               static_cast<unsigned long>(FIndicators[size_t(kind)]));
         FEditor->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(start),
                                end - start);
     }
@@ -178,7 +185,7 @@ void TEmbeddedCss::Fill(long start, long end, long pieceStart, std::string_view 
         if (to <= from)
             continue;
         FEditor->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
-                               static_cast<unsigned long>(FirstIndicator + int(span.Kind)));
+                               static_cast<unsigned long>(Indicator(span.Kind)));
         FEditor->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from),
                                to - from);
     }

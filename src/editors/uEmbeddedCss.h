@@ -1,20 +1,19 @@
 #pragma once
 
-#include <QObject>
+#include "editors/core/uCssSpans.h"
+#include "editors/uEditorFeature.h"
+
 #include <optional>
 #include <string_view>
-
-class QsciScintilla;
+#include <vector>
 
 /// Colours the CSS inside style elements and style attributes of an editor coloured as
 /// HTML, whose lexer has no CSS of its own. The pieces are drawn through text-colour
 /// indicators laid over the lexer's styles, so the HTML lexer's work is never disturbed;
 /// only the lines on screen are done, and only again after an edit or a scroll.
-class TEmbeddedCss : public QObject {
-    Q_OBJECT
+class TEmbeddedCss final : public TEditorFeature {
 public:
-    // The indicators used, one per kind of piece (TCssKind order).
-    static constexpr int FirstIndicator = 20;
+    // The indicators it takes, one per kind of piece (TCssKind order).
     static constexpr int IndicatorCount = 6;
 
     /// What one colouring asks of the editor: the HTML lexer's styles from LexFrom to LexTo
@@ -27,11 +26,16 @@ public:
         long End = 0;
     };
 
-    explicit TEmbeddedCss(QsciScintilla* editor);
+    void Attach(TSourceEditor& editor) override;
+    void Detach() override;
+    void TextChanged(const TEditedRange& change) override;
+    /// Colours the lines on screen unless they are already done.
+    void BeforePaint() override;
 
-    /// Colours the lines on screen unless they are already done; called before each paint.
-    void Update();
-    /// The pass Update would make now; none when the lines on screen are done.
+    /// The indicator that draws kind.
+    [[nodiscard]] int Indicator(TCssKind kind) const { return FIndicators.at(size_t(kind)); }
+    /// The pass BeforePaint would make now; none when the lines on screen are done or the
+    /// feature is detached.
     [[nodiscard]] std::optional<TPass> NextPass() const;
 
 private:
@@ -41,7 +45,8 @@ private:
     void Fill(long start, long end, long pieceStart, std::string_view css, bool declarations);
     [[nodiscard]] int StyleAt(long position) const;
 
-    QsciScintilla* FEditor;
+    TSourceEditor* FEditor = nullptr;
+    std::vector<int> FIndicators;
     bool FDirty = true;
     long FDoneStart = 0;
     long FDoneEnd = -1;

@@ -4,6 +4,7 @@
 #include "editors/uDLGImage.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
+#include "editors/uEmbeddedCss.h"
 #include "editors/uHTMLPreview.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uErrorBoundary.h"
@@ -108,7 +109,7 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     synMyHTML->setObjectName(QStringLiteral("synMyHTML"));
     synMyHTML->setCaseSensitiveTags(false);
     synEdit->SetHighlighter(synMyHTML);
-    synEdit->ColourEmbeddedCss();
+    synEdit->Features().Add(std::make_unique<TEmbeddedCss>());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -3,13 +3,14 @@
 #include "editors/core/uLineBreaks.h"
 #include "editors/core/uTextDocument.h"
 #include "editors/uDocumentBinding.h"
-#include "editors/uEmbeddedCss.h"
 #include "publish/core/uTextLines.h"
 #include "storage/uQtStrings.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMenu>
 #include <Qsci/qscilexer.h>
 #include <algorithm>
 #include <string_view>
@@ -135,16 +136,21 @@ void TSourceEditor::RestyleAll() {
     SendScintilla(SCI_COLOURISE, 0UL, -1L);
 }
 
-void TSourceEditor::ColourEmbeddedCss() {
-    if (!FEmbeddedCss)
-        FEmbeddedCss = new TEmbeddedCss(this);
+void TSourceEditor::paintEvent(QPaintEvent* e) {
+    // Before the lines are drawn, so they never show without what features draw on them.
+    FFeatures.BeforePaint();
+    QsciScintilla::paintEvent(e);
 }
 
-void TSourceEditor::paintEvent(QPaintEvent* e) {
-    // Before the lines are drawn, so they never show without their CSS colours.
-    if (FEmbeddedCss)
-        FEmbeddedCss->Update();
-    QsciScintilla::paintEvent(e);
+void TSourceEditor::contextMenuEvent(QContextMenuEvent* e) {
+    const long position = e->reason() == QContextMenuEvent::Mouse
+                              ? SendScintilla(SCI_POSITIONFROMPOINT, static_cast<unsigned long>(e->pos().x()),
+                                              long(e->pos().y()))
+                              : SendScintilla(SCI_GETCURRENTPOS);
+    QMenu* menu = createStandardContextMenu();
+    FFeatures.AddContextActions(*menu, position);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }
 
 void TSourceEditor::LoadDocument(const std::string& bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editors/uEditorFeature.h"
+
 #include <QList>
 #include <Qsci/qsciscintilla.h>
 #include <memory>
@@ -9,7 +11,6 @@
 class QAction;
 class QsciLexer;
 class TDocumentBinding;
-class TEmbeddedCss;
 class TTextDocument;
 
 /// The source editor both editor frames use: a monospace font; a gutter with bookmarks,
@@ -76,8 +77,9 @@ public:
     void SetHighlighterByName(const char* lexerName);
     /// Re-applies the font and bracket look to every style and colours the whole text.
     void RestyleAll();
-    /// Also colours the CSS of style elements and attributes (for the HTML lexer).
-    void ColourEmbeddedCss();
+    /// The features attached to this editor (CSS colours, ...), which it paints, tells of
+    /// each change and asks for context-menu entries.
+    [[nodiscard]] TEditorFeatures& Features() { return FFeatures; }
 
     /// Keys of these actions reach them ahead of the editor's own key bindings and of the
     /// window's shortcuts while the editor has focus.
@@ -88,6 +90,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
@@ -101,8 +104,8 @@ private:
     [[nodiscard]] std::string_view EditorText() const;
 
     QList<QAction*> FOwnShortcuts;
-    TEmbeddedCss* FEmbeddedCss = nullptr;
     TTextDocument* FDocument;
     std::unique_ptr<TDocumentBinding> FBinding; // goes before the editor's buffer
+    TEditorFeatures FFeatures{*this};
     bool FLoading = false;
 };

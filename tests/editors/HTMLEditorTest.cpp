@@ -371,6 +371,8 @@ TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
     Frame.synEdit->viewport()->repaint();
 
     TSourceEditor& editor = *Frame.synEdit;
+    const TEmbeddedCss* css = editor.Features().Find<TEmbeddedCss>();
+    ASSERT_NE(css, nullptr);
     const auto at = [&](const QString& text, int nth = 0) {
         qsizetype index = -1;
         for (int i = 0; i <= nth; ++i)
@@ -381,8 +383,7 @@ TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
         int found = -1;
         for (int kind = 0; kind < TEmbeddedCss::IndicatorCount; ++kind)
             if (editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
-                                     static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + kind),
-                                     position)) {
+                                     static_cast<unsigned long>(css->Indicator(TCssKind(kind))), position)) {
                 EXPECT_EQ(found, -1) << "two kinds at " << position;
                 found = kind;
             }
@@ -422,7 +423,7 @@ TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
         editor.SendScintilla(QsciScintillaBase::SCI_STYLEGETFORE, long(QsciLexerHTML::Default));
     std::set<long> colours;
     for (int kind = 0; kind < TEmbeddedCss::IndicatorCount; ++kind) {
-        const auto indicator = static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + kind);
+        const auto indicator = static_cast<unsigned long>(css->Indicator(TCssKind(kind)));
         EXPECT_EQ(editor.SendScintilla(QsciScintillaBase::SCI_INDICGETSTYLE, indicator),
                   QsciScintillaBase::INDIC_TEXTFORE);
         colours.insert(editor.SendScintilla(QsciScintillaBase::SCI_INDICGETFORE, indicator));

@@ -219,7 +219,7 @@ namespace {
 class TColouringWatch final : public QObject {
 public:
     explicit TColouringWatch(TSourceEditor& editor)
-        : FEditor(editor), FCss(*editor.findChild<TEmbeddedCss*>()) {
+        : FEditor(editor), FCss(*editor.Features().Find<TEmbeddedCss>()) {
         FEditor.viewport()->installEventFilter(this);
     }
     ~TColouringWatch() override { FEditor.viewport()->removeEventFilter(this); }
@@ -269,7 +269,8 @@ TEST_F(ProjectSearchPanelTest, ReplaceBelowTheScreenOfAnOpenPageThenAScrollOrAFi
     TSourceDocumentFrame* frame = ActiveEditor(window);
     ASSERT_NE(frame, nullptr);
     TSourceEditor& editor = *frame->synEdit;
-    ASSERT_NE(editor.findChild<TEmbeddedCss*>(), nullptr);
+    const TEmbeddedCss* css = editor.Features().Find<TEmbeddedCss>();
+    ASSERT_NE(css, nullptr);
     const TColouringWatch watch(editor);
     const auto lineOf = [&](const char* what) {
         return int(editor.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
@@ -303,9 +304,8 @@ TEST_F(ProjectSearchPanelTest, ReplaceBelowTheScreenOfAnOpenPageThenAScrollOrAFi
         ASSERT_GT(line, 0);
         const long at =
             editor.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        EXPECT_NE(editor.SendScintilla(
-                      QsciScintillaBase::SCI_INDICATORVALUEAT,
-                      static_cast<unsigned long>(TEmbeddedCss::FirstIndicator + int(TCssKind::Selector)), at),
+        EXPECT_NE(editor.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
+                                       static_cast<unsigned long>(css->Indicator(TCssKind::Selector)), at),
                   0);
     }
     // Each of these replaces changed the open page only: that is undone in its editor.
