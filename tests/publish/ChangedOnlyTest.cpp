@@ -241,8 +241,9 @@ TEST_F(ChangedOnlyTest, AChangedRunMakesTheTreeOfAPlainRunByteForByte) {
         c.Change();
         const size_t changedRun = Log.size();
         Publish();
-        if (std::string(c.What) == "nothing") // and no page seems to use every run's tokens
+        if (std::string(c.What) == "nothing") { // and no page seems to use every run's tokens
             EXPECT_EQ(Made(changedRun), TLines{});
+        }
         OnlyChanged = false;
         Publish(Src, plainOut);
         EXPECT_EQ(Tree(Out), Tree(plainOut));

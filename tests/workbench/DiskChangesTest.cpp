@@ -322,9 +322,10 @@ TEST_F(TDiskChangesTest, AProjectSaveOverAChangeOnDiskAsksFirst) {
         window.AddFileToProject(c);
         Script.Shown.clear();
         WriteByRename(project, publishing + "[Files]\nCount=1\n1=" + b + "\n");
-        if (way != TWay::Close) // Close saves at once, before the watcher has told of the change
+        if (way != TWay::Close) { // Close saves at once, before the watcher has told of the change
             ASSERT_TRUE(Eventually(
                 [&] { return ShownMessage(ProjectWatch().Bar()) == FileChangedTexts::ProjectChanged; }));
+        }
         QSignalSpy changes(ProjectWatch().findChild<TPathWatcher*>(), &TPathWatcher::Changed);
         switch (way) {
         case TWay::Save:
