@@ -1,6 +1,6 @@
 # Fails when a source file connects a signal to a handler of ours past the error boundary,
 # that is when the slot of a connect() call is not Guarded(...). Safe without it are:
-#   - a signal of ours (declared under signals: in a header), which only forwards;
+#   - a signal of ours (declared under signals: in its class's header), which only forwards;
 #   - a slot of a Qt class (&QWidget::close, &QDialog::accept, &QObject::deleteLater);
 #   - a call marked with a reason on its own line, or on the line above it or above the run
 #     of one-line connect() calls it belongs to, e.g.
@@ -12,19 +12,25 @@ if(NOT SOURCE_DIR)
     message(FATAL_ERROR "CheckBoundary: SOURCE_DIR is required")
 endif()
 
-# The signals declared in the headers, by name.
+# The signals declared in the headers, as Class::name.
 set(signal_names "")
 file(GLOB_RECURSE headers "${SOURCE_DIR}/*.h")
 foreach(header IN LISTS headers)
-    file(STRINGS "${header}" lines)
+    file(READ "${header}" text)
+    string(REPLACE ";" "`" text "${text}")
+    string(REGEX MATCHALL "[^\n]*\n" lines "${text}")
+    set(class "")
     set(in_signals FALSE)
     foreach(line IN LISTS lines)
-        if(line MATCHES "^[ \t]*(signals|Q_SIGNALS)[ \t]*:")
+        if(line MATCHES "^(class|struct)[ \t]+([A-Za-z_][A-Za-z0-9_]*)([ \t]+final)?[ \t]*(:|{|\n)")
+            set(class "${CMAKE_MATCH_2}")
+            set(in_signals FALSE)
+        elseif(line MATCHES "^[ \t]*(signals|Q_SIGNALS)[ \t]*:")
             set(in_signals TRUE)
         elseif(line MATCHES "^[ \t]*(public|protected|private)([ \t]+(slots|Q_SLOTS))?[ \t]*:" OR line MATCHES "^}")
             set(in_signals FALSE)
         elseif(in_signals AND line MATCHES "void[ \t]+([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(")
-            list(APPEND signal_names "${CMAKE_MATCH_1}")
+            list(APPEND signal_names "${class}::${CMAKE_MATCH_1}")
         endif()
     endforeach()
 endforeach()
@@ -161,7 +167,7 @@ foreach(source IN LISTS sources)
             continue()
         elseif(slot MATCHES "^&Q[A-Za-z0-9_]*(::[A-Za-z0-9_]+)+[ \t\r\n]*$")
             continue() # a Qt class's own slot or signal
-        elseif(slot MATCHES "^&[A-Za-z0-9_:]*::([A-Za-z0-9_]+)[ \t\r\n]*$")
+        elseif(slot MATCHES "^&([A-Za-z0-9_]+::[A-Za-z0-9_]+)[ \t\r\n]*$")
             if("${CMAKE_MATCH_1}" IN_LIST signal_names)
                 continue() # forwards to a signal of ours
             endif()
