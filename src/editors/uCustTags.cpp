@@ -99,7 +99,7 @@ TfrmDLGCustomTags::TfrmDLGCustomTags(const std::string& custTagsFile, QWidget* p
     lbTags = new QListWidget(this);
     lbTags->setObjectName(QStringLiteral("lbTags"));
     lbTags->setFixedWidth(200);
-    connect(lbTags, &QListWidget::itemClicked, this, &TfrmDLGCustomTags::lbTagsClick);
+    connect(lbTags, &QListWidget::itemClicked, this, Guarded(this, &TfrmDLGCustomTags::lbTagsClick));
 
     auto* texts = new QVBoxLayout;
     synBefore = TextEditor("synBefore", QStringLiteral("Before Selected Text"), this, texts);
@@ -107,7 +107,8 @@ TfrmDLGCustomTags::TfrmDLGCustomTags(const std::string& custTagsFile, QWidget* p
 
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
-    connect(ButtonPanel1, &QDialogButtonBox::accepted, this, &TfrmDLGCustomTags::OKButtonClick);
+    connect(ButtonPanel1, &QDialogButtonBox::accepted, this,
+            Guarded(this, &TfrmDLGCustomTags::OKButtonClick));
 
     auto* body = new QHBoxLayout;
     body->addWidget(lbTags);

@@ -1,6 +1,7 @@
 #include "editors/uDocumentBinding.h"
 
 #include "editors/core/uTextDocument.h"
+#include "platform/uErrorBoundary.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -16,20 +17,20 @@ TDocumentBinding::TDocumentBinding(QsciScintilla& editor, TTextDocument& documen
         return text && length ? std::string_view(text, length) : std::string_view();
     });
     FDocument.SetModified(editor.isModified());
-    connect(
-        &editor, &QsciScintillaBase::SCN_MODIFIED, this,
-        [this](int position, int modificationType, const char*, int length, int, int, int, int, int, int) {
-            if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
-                FDocument.TextChanged(position, 0, length);
-            else if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT)
-                FDocument.TextChanged(position, length, 0);
-        });
+    connect(&editor, &QsciScintillaBase::SCN_MODIFIED, this,
+            Guarded([this](int position, int modificationType, const char*, int length, int, int, int, int,
+                           int, int) {
+                if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
+                    FDocument.TextChanged(position, 0, length);
+                else if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT)
+                    FDocument.TextChanged(position, length, 0);
+            }));
     connect(&editor, &QsciScintilla::modificationChanged, this,
-            [this](bool modified) { FDocument.SetModified(modified); });
-    connect(&editor, &QObject::destroyed, this, [this] {
+            Guarded([this](bool modified) { FDocument.SetModified(modified); }));
+    connect(&editor, &QObject::destroyed, this, Guarded([this] {
         FEditorAlive = false;
         FDocument.DetachBuffer(false);
-    });
+    }));
 }
 
 TDocumentBinding::~TDocumentBinding() {

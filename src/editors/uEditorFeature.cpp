@@ -1,6 +1,7 @@
 #include "editors/uEditorFeature.h"
 
 #include "editors/uSourceEditor.h"
+#include "platform/uErrorBoundary.h"
 
 #include <QMenu>
 #include <algorithm>
@@ -25,14 +26,14 @@ const TRange kRanges[] = {
 } // namespace
 
 TEditorFeatures::TEditorFeatures(TSourceEditor& editor) : FEditor(editor) {
-    FChanges = QObject::connect(
-        &editor, &QsciScintillaBase::SCN_MODIFIED, &editor,
-        [this](int position, int modificationType, const char*, int length, int, int, int, int, int, int) {
-            if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
-                Notify({position, 0, length});
-            else if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT)
-                Notify({position, length, 0});
-        });
+    FChanges = QObject::connect(&editor, &QsciScintillaBase::SCN_MODIFIED, &editor,
+                                Guarded([this](int position, int modificationType, const char*, int length,
+                                               int, int, int, int, int, int) {
+                                    if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
+                                        Notify({position, 0, length});
+                                    else if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT)
+                                        Notify({position, length, 0});
+                                }));
 }
 
 TEditorFeatures::~TEditorFeatures() {

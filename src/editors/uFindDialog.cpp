@@ -1,5 +1,7 @@
 #include "editors/uFindDialog.h"
 
+#include "platform/uErrorBoundary.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -52,14 +54,14 @@ TFindDialog::TFindDialog(TMode mode, QWidget* parent) : QDialog(parent), FMode(m
     btnFindNext = new QPushButton(tr("&Find Next"), this);
     btnFindNext->setDefault(true);
     buttons->addWidget(btnFindNext);
-    connect(btnFindNext, &QPushButton::clicked, this, &TFindDialog::btnFindNextClick);
+    connect(btnFindNext, &QPushButton::clicked, this, Guarded(this, &TFindDialog::btnFindNextClick));
     if (replace) {
         btnReplace = new QPushButton(tr("&Replace"), this);
         btnReplaceAll = new QPushButton(tr("Replace &All"), this);
         buttons->addWidget(btnReplace);
         buttons->addWidget(btnReplaceAll);
-        connect(btnReplace, &QPushButton::clicked, this, &TFindDialog::btnReplaceClick);
-        connect(btnReplaceAll, &QPushButton::clicked, this, &TFindDialog::btnReplaceAllClick);
+        connect(btnReplace, &QPushButton::clicked, this, Guarded(this, &TFindDialog::btnReplaceClick));
+        connect(btnReplaceAll, &QPushButton::clicked, this, Guarded(this, &TFindDialog::btnReplaceAllClick));
     }
     btnClose = new QPushButton(tr("Close"), this);
     buttons->addWidget(btnClose);

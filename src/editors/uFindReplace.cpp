@@ -3,6 +3,7 @@
 #include "editors/core/uTextDocument.h"
 #include "editors/core/uTextSearch.h"
 #include "editors/uFindDialog.h"
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 
 #include <QEvent>
@@ -32,9 +33,9 @@ TFindReplace::TFindReplace(QsciScintilla* editor, const TTextDocument& document,
       FdlgFind(new TFindDialog(TFindDialog::TMode::Find, dialogParent)),
       FdlgReplace(new TFindDialog(TFindDialog::TMode::Replace, dialogParent)), FDialogParent(dialogParent) {
     dialogParent->installEventFilter(this);
-    connect(FdlgFind, &TFindDialog::Find, this, &TFindReplace::dlgFindFind);
-    connect(FdlgReplace, &TFindDialog::Find, this, &TFindReplace::dlgReplaceFind);
-    connect(FdlgReplace, &TFindDialog::Replace, this, &TFindReplace::dlgReplaceReplace);
+    connect(FdlgFind, &TFindDialog::Find, this, Guarded(this, &TFindReplace::dlgFindFind));
+    connect(FdlgReplace, &TFindDialog::Find, this, Guarded(this, &TFindReplace::dlgReplaceFind));
+    connect(FdlgReplace, &TFindDialog::Replace, this, Guarded(this, &TFindReplace::dlgReplaceReplace));
 }
 
 bool TFindReplace::eventFilter(QObject* watched, QEvent* event) {

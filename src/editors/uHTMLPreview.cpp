@@ -3,6 +3,7 @@
 #include "editors/core/uPreviewFiles.h"
 #include "editors/core/uTextDocument.h"
 #include "editors/uEditorHost.h"
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uWorkspace.h"
 #include "publish/core/uTags.h"
@@ -69,9 +70,9 @@ THTMLPreview::THTMLPreview(TEditorHost& host, const TTextDocument& text, QWidget
     document()->setDefaultStyleSheet(
         QStringLiteral("pre, code, tt, kbd, samp { font-family: \"Courier New\", monospace; }"));
     // The anchor as written in the page; the signal's address is normalised (scheme lower-cased).
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
-        htmPreviewHotClick(FClickedAnchor.isEmpty() ? link.toString() : FClickedAnchor);
-    });
+    connect(this, &QTextBrowser::anchorClicked, this, Guarded([this](const QUrl& link) {
+                htmPreviewHotClick(FClickedAnchor.isEmpty() ? link.toString() : FClickedAnchor);
+            }));
 }
 
 THTMLPreview::~THTMLPreview() {

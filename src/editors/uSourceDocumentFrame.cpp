@@ -37,15 +37,16 @@ TSourceDocumentFrame::TSourceDocumentFrame(TEditorHost& host, QWidget* parent)
     connect(cboBrioTag, &TDropDownComboBox::DropDown, this,
             Guarded(this, &TSourceDocumentFrame::cboBrioTagDropDown));
     connect(cboBrioTag, &QComboBox::activated, this, Guarded(this, &TSourceDocumentFrame::cboBrioTagClick));
-    connect(&Document(), &TTextDocument::Changed, this, &TDocumentFrame::UpdateTabCaption);
-    connect(&Document(), &TTextDocument::ModifiedChanged, this, &TDocumentFrame::UpdateTabCaption);
+    connect(&Document(), &TTextDocument::Changed, this, Guarded(this, &TDocumentFrame::UpdateTabCaption));
+    connect(&Document(), &TTextDocument::ModifiedChanged, this,
+            Guarded(this, &TDocumentFrame::UpdateTabCaption));
 
     FindReplace = new TFindReplace(synEdit, synEdit->Document(), this);
     // The change bar follows the edits; only bookmarks stay on their lines through Replace All.
     FindReplace->SetKeptMarkers(1u << TSourceEditor::BookmarkMarker);
 
     DiskSync = new TDiskSync(*this, Document(), [this] { ReloadFromDisk(); });
-    connect(DiskSync, &TDiskSync::MissingChanged, this, &TDocumentFrame::UpdateTabCaption);
+    connect(DiskSync, &TDiskSync::MissingChanged, this, Guarded(this, &TDocumentFrame::UpdateTabCaption));
 }
 
 void TSourceDocumentFrame::actEditFindExecute() {

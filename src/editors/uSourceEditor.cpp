@@ -3,6 +3,7 @@
 #include "editors/core/uLineBreaks.h"
 #include "editors/core/uTextDocument.h"
 #include "editors/uDocumentBinding.h"
+#include "platform/uErrorBoundary.h"
 #include "publish/core/uTextLines.h"
 #include "storage/uQtStrings.h"
 
@@ -58,11 +59,11 @@ TSourceEditor::TSourceEditor(QWidget* parent)
     ApplyLook();
 
     connect(this, &QsciScintilla::marginClicked, this,
-            [this](int margin, int line, Qt::KeyboardModifiers) { ToggleBookmark(margin, line); });
+            Guarded([this](int margin, int line, Qt::KeyboardModifiers) { ToggleBookmark(margin, line); }));
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int modificationType, const char*, int, int linesAdded, int, int, int, int,
-                   int) { MarkChangedLines(position, modificationType, linesAdded); });
-    connect(this, &QsciScintilla::linesChanged, this, &TSourceEditor::UpdateLineNumberWidth);
+            Guarded([this](int position, int modificationType, const char*, int, int linesAdded, int, int,
+                           int, int, int) { MarkChangedLines(position, modificationType, linesAdded); }));
+    connect(this, &QsciScintilla::linesChanged, this, Guarded(this, &TSourceEditor::UpdateLineNumberWidth));
 }
 
 TSourceEditor::~TSourceEditor() = default;

@@ -1,5 +1,6 @@
 #include "platform/uAsk.h"
 
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 
 #include <QApplication>
@@ -79,8 +80,8 @@ TfrmAsk::TfrmAsk(QWidget* parent) : QDialog(parent) {
     layout->addWidget(panel2, 1);
     layout->addWidget(panel1);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(6); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(7); });
+    connect(BitBtn1, &QPushButton::clicked, this, Guarded([this] { done(6); }));
+    connect(BitBtn2, &QPushButton::clicked, this, Guarded([this] { done(7); }));
     BitBtn1->setFocus();
 }
 

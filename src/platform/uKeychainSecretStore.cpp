@@ -1,5 +1,7 @@
 #include "platform/uKeychainSecretStore.h"
 
+#include "platform/uErrorBoundary.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
@@ -11,10 +13,10 @@ TSecretResult RunJob(QKeychain::Job& job, int timeoutMs) {
     job.setAutoDelete(false);
     bool finished = false;
     QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, Guarded([&] {
         finished = true;
         loop.quit();
-    });
+    }));
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     job.start();
     if (!finished)

@@ -1,5 +1,7 @@
 #include "platform/uLogList.h"
 
+#include "platform/uErrorBoundary.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMutexLocker>
@@ -32,8 +34,8 @@ TLogList::TLogList(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new TLogLineDelegate(FWidest, this));
     FSelectTimer.setSingleShot(true);
     FSelectTimer.setInterval(0);
-    connect(&FSelectTimer, &QTimer::timeout, this, &TLogList::SelectNewestLine);
-    connect(model(), &QAbstractItemModel::modelReset, this, [this] { FWidest = 0; });
+    connect(&FSelectTimer, &QTimer::timeout, this, Guarded(this, &TLogList::SelectNewestLine));
+    connect(model(), &QAbstractItemModel::modelReset, this, Guarded([this] { FWidest = 0; }));
 }
 
 TLogList::~TLogList() {

@@ -68,11 +68,12 @@ QWidget* FolderField(QLineEdit* field, const QString& caption, QWidget* parent) 
     auto* browse = new QToolButton(box);
     browse->setText(QStringLiteral("..."));
     browse->setToolTip(QStringLiteral("Choose a folder"));
-    QObject::connect(browse, &QToolButton::clicked, field, [field, caption] {
-        const QString folder = Platform().SelectDirectory(caption, field->text());
-        if (!folder.isEmpty())
-            field->setText(Q(AddTrailingBackslash(QDir::toNativeSeparators(folder).toStdString())));
-    });
+    QObject::connect(browse, &QToolButton::clicked, field, Guarded([field, caption] {
+                         const QString folder = Platform().SelectDirectory(caption, field->text());
+                         if (!folder.isEmpty())
+                             field->setText(
+                                 Q(AddTrailingBackslash(QDir::toNativeSeparators(folder).toStdString())));
+                     }));
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(field, 1);
@@ -149,8 +150,8 @@ void TfrmDLGProperties::CreateControls() {
 
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
-    connect(ButtonPanel1, &QDialogButtonBox::accepted, this, &TfrmDLGProperties::accept);
-    connect(ButtonPanel1, &QDialogButtonBox::rejected, this, &TfrmDLGProperties::reject);
+    connect(ButtonPanel1, &QDialogButtonBox::accepted, this, Guarded(this, &TfrmDLGProperties::accept));
+    connect(ButtonPanel1, &QDialogButtonBox::rejected, this, Guarded(this, &TfrmDLGProperties::reject));
 
     auto* body = new QHBoxLayout;
     body->addWidget(tvMenu);

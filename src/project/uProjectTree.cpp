@@ -1,5 +1,6 @@
 #include "project/uProjectTree.h"
 
+#include "platform/uErrorBoundary.h"
 #include "project/core/uProjectFiles.h"
 
 #include <QIcon>
@@ -38,7 +39,7 @@ TProjectTree::TProjectTree(TProjectFiles& files, QWidget* parent) : QTreeView(pa
     setItemDelegate(new TTreeImageDelegate(this));
     setModel(&files);
     connect(&files, &QAbstractItemModel::rowsInserted, this,
-            [this](const QModelIndex& parent) { expand(parent); });
+            Guarded([this](const QModelIndex& parent) { expand(parent); }));
     connect(&files, &QAbstractItemModel::modelReset, this, &QTreeView::expandAll);
 }
 

@@ -57,7 +57,7 @@ TTagEditor::TTagEditor(TTagStore store, QWidget* parent) : QWidget(parent), FSto
     cboTag->setObjectName(QStringLiteral("cboTag"));
     cboTag->setFixedWidth(kPickListWidth);
     ToolBar->addWidget(cboTag);
-    connect(cboTag, &QComboBox::activated, this, [this] { cboTagClick(); });
+    connect(cboTag, &QComboBox::activated, this, Guarded([this] { cboTagClick(); }));
     btnOpen = AddToolBarButton(ToolBar, "btnOpen", QStringLiteral("Load the tag's text from a file"),
                                "document-open", [this] { btnOpenClick(); });
     btnSaveAs = AddToolBarButton(ToolBar, "btnSaveAs", QStringLiteral("Save the tag's text to a file"),

@@ -163,8 +163,8 @@ TfrmWizNewProject::TfrmWizNewProject(QWidget* parent) : QDialog(parent) {
     btnBack = Button("btnBack", QStringLiteral("Back"), this);
     BitBtn3 = Button("BitBtn3", QStringLiteral("Next"), this);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnBack, &QPushButton::clicked, this, &TfrmWizNewProject::btnBackClick);
-    connect(BitBtn3, &QPushButton::clicked, this, &TfrmWizNewProject::BitBtn3Click);
+    connect(btnBack, &QPushButton::clicked, this, Guarded(this, &TfrmWizNewProject::btnBackClick));
+    connect(BitBtn3, &QPushButton::clicked, this, Guarded(this, &TfrmWizNewProject::BitBtn3Click));
 
     auto* body = new QHBoxLayout;
     body->addWidget(pnlWizImage);
@@ -262,7 +262,7 @@ QWidget* TfrmWizNewProject::CreateFinishPage() {
     page->setObjectName(QStringLiteral("Page1"));
     btnFinish = Button("btnFinish", QStringLiteral("Finish"), page);
     btnFinish->setMinimumHeight(48);
-    connect(btnFinish, &QPushButton::clicked, this, &TfrmWizNewProject::btnFinishClick);
+    connect(btnFinish, &QPushButton::clicked, this, Guarded(this, &TfrmWizNewProject::btnFinishClick));
     layout->addStretch(1);
     layout->addWidget(btnFinish);
     layout->addStretch(1);

@@ -50,7 +50,7 @@ TDocumentRecovery::TDocumentRecovery(TDocumentTabs& tabs, const std::string& rec
     connect(&FTabs, &TDocumentTabs::TabCountChanged, this, Guarded(this, &TDocumentRecovery::WatchNewTabs));
     connect(FStore.get(), &TRecoveryStore::WriteFailed, this,
             Guarded(this, &TDocumentRecovery::ReportWriteFailure));
-    connect(FStore.get(), &TRecoveryStore::Written, this, [this] { FFailureShown = false; });
+    connect(FStore.get(), &TRecoveryStore::Written, this, Guarded([this] { FFailureShown = false; }));
     WatchNewTabs();
 }
 
@@ -74,10 +74,10 @@ void TDocumentRecovery::Watch(TSourceDocumentFrame* frame) {
     FWatched[frame] = {FStore->NewDocumentFile(), debounce};
     connect(debounce, &TDebounce::Due, this, Guarded([this, frame] { Keep(frame); }));
     const TTextDocument& text = frame->Document();
-    connect(&text, &TTextDocument::Changed, debounce, [frame, debounce] {
+    connect(&text, &TTextDocument::Changed, debounce, Guarded([frame, debounce] {
         if (frame->IsModified())
             debounce->Touch();
-    });
+    }));
     // Saved, or undone back to the saved text: nothing left to recover. Modified again by an
     // undo or redo: its text changed before the editor left the saved state, so the change
     // above did not count.
@@ -87,7 +87,7 @@ void TDocumentRecovery::Watch(TSourceDocumentFrame* frame) {
         else
             Keep(frame);
     }));
-    connect(frame, &QObject::destroyed, this, [this](QObject* gone) { Forget(gone); });
+    connect(frame, &QObject::destroyed, this, Guarded([this](QObject* gone) { Forget(gone); }));
 }
 
 void TDocumentRecovery::Keep(TSourceDocumentFrame* frame) {

@@ -3,6 +3,7 @@
 #include "editors/uEditorHost.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "platform/uAsk.h"
+#include "platform/uErrorBoundary.h"
 #include "project/core/uFileKinds.h"
 #include "project/core/uWorkspace.h"
 #include "workbench/uFileDialogs.h"
@@ -44,10 +45,10 @@ TDocumentTabs::TDocumentTabs(TEditorHost& host, TFrameFactory factory, QWidget* 
     setDocumentMode(true);
     setMovable(false);
     setUsesScrollButtons(true);
-    connect(this, &QTabWidget::currentChanged, this, [this] {
-        if (FProgrammaticChange == 0)
-            emit pcMDIChange();
-    });
+    connect(this, &QTabWidget::currentChanged, this, Guarded([this] {
+                if (FProgrammaticChange == 0)
+                    emit pcMDIChange();
+            }));
 }
 
 TDocumentFrame* TDocumentTabs::Frame(int index) const {
@@ -63,7 +64,7 @@ TDocumentFrame* TDocumentTabs::NewFrameTab(TDocumentKind kind, const QString& ca
     TDocumentFrame* frame = FFactory(kind, FHost, this);
     const int index = addTab(frame, caption);
     connect(frame, &TDocumentFrame::TabCaptionChanged, this,
-            [this, frame](const QString& text) { setTabText(indexOf(frame), text); });
+            Guarded([this, frame](const QString& text) { setTabText(indexOf(frame), text); }));
     setCurrentIndex(index);
     FocusActiveFrame();
     return frame;

@@ -1,5 +1,6 @@
 #include "workbench/uHelpViewer.h"
 
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 
 #include <QFile>
@@ -15,7 +16,7 @@ THelpViewer::THelpViewer(const QString& programDir, QWidget* parent)
     font.setPointSize(12);
     setFont(font);
     connect(this, &QTextBrowser::anchorClicked, this,
-            [this](const QUrl& link) { emit LinkClicked(link.toString()); });
+            Guarded([this](const QUrl& link) { emit LinkClicked(link.toString()); }));
 }
 
 void THelpViewer::ShowHelpPage(const QString& path) {

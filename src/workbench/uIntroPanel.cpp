@@ -1,5 +1,7 @@
 #include "workbench/uIntroPanel.h"
 
+#include "platform/uErrorBoundary.h"
+
 #include <QCursor>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -39,7 +41,7 @@ TIntroPanel::TIntroPanel(const QString& caption, const QString& iconName, QWidge
     layout->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(FIcon);
     layout->addWidget(FLabel, 1);
-    connect(FIcon, &QToolButton::clicked, this, [this] { emit Clicked(QCursor::pos()); });
+    connect(FIcon, &QToolButton::clicked, this, Guarded([this] { emit Clicked(QCursor::pos()); }));
 }
 
 QString TIntroPanel::Caption() const {

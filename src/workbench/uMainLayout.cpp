@@ -94,10 +94,10 @@ QWidget* TfrmMain::CreateIntroPage() {
         addPanel(QStringLiteral("Recent Files     "), QStringLiteral("document-open-recent"));
     columnLayout->addStretch(1);
     TIntroPanel* exit = addPanel(QStringLiteral("Exit Quorvel  "), QStringLiteral("application-exit"));
-    connect(home, &TIntroPanel::Clicked, this, [this] { nbMain->setCurrentWidget(pgMain); });
+    connect(home, &TIntroPanel::Clicked, this, Guarded([this] { nbMain->setCurrentWidget(pgMain); }));
     connect(newFile, &TIntroPanel::Clicked, Actions->actProjNew, &QAction::trigger);
     connect(open, &TIntroPanel::Clicked, Actions->actProjOpen, &QAction::trigger);
-    connect(recent, &TIntroPanel::Clicked, this, [this](const QPoint& at) { popMRU->popup(at); });
+    connect(recent, &TIntroPanel::Clicked, this, Guarded([this](const QPoint& at) { popMRU->popup(at); }));
     connect(exit, &TIntroPanel::Clicked, this, &QWidget::close);
 
     htmWelcome = new THelpViewer(QString::fromStdString(FProgramDir), page);
@@ -374,13 +374,15 @@ void TfrmMain::ConnectCommands() {
     connect(lvSnips, &QTableWidget::cellDoubleClicked, this, Guarded(this, &TfrmMain::lvSnipsDblClick));
     connect(tsBrowser, &TFileBrowser::OpenFileRequested, this, Guarded(this, &TfrmMain::OpenDocument));
     connect(tvProject, &QTreeView::doubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
-    connect(pcMDI, &TDocumentTabs::pcMDIChange, this, [this] { FSession->SetModified(true); });
-    connect(pcMDI, &TDocumentTabs::TabCountChanged, this, [this] { pcMDI->setVisible(pcMDI->count() > 0); });
+    connect(pcMDI, &TDocumentTabs::pcMDIChange, this, Guarded([this] { FSession->SetModified(true); }));
+    connect(pcMDI, &TDocumentTabs::TabCountChanged, this,
+            Guarded([this] { pcMDI->setVisible(pcMDI->count() > 0); }));
     connect(FSession.get(), &TProjectSession::ProjectFileChanged, this,
             Guarded(this, &TfrmMain::tmrUpdateTimer));
     connect(FSession.get(), &TProjectSession::ModifiedChanged, this,
             Guarded(this, &TfrmMain::tmrUpdateTimer));
-    connect(FSession.get(), &TProjectSession::LogEnabledChanged, this, &TfrmMain::UpdateLogPanel);
+    connect(FSession.get(), &TProjectSession::LogEnabledChanged, this,
+            Guarded(this, &TfrmMain::UpdateLogPanel));
     // Changes made on disk by other programs, to the open documents and to the project file.
     new TTabsDiskWatch(*pcMDI);
     new TProjectDiskWatch(*this);

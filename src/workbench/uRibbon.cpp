@@ -1,5 +1,7 @@
 #include "workbench/uRibbon.h"
 
+#include "platform/uErrorBoundary.h"
+
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
@@ -39,7 +41,7 @@ QFrame#RibbonSeparator { color: #d5d8dc; }
 void FollowVisibility(QToolButton* button, QAction* action) {
     button->setVisible(action->isVisible());
     QObject::connect(action, &QAction::visibleChanged, button,
-                     [button, action] { button->setVisible(action->isVisible()); });
+                     Guarded([button, action] { button->setVisible(action->isVisible()); }));
 }
 
 } // namespace

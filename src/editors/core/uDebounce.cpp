@@ -5,6 +5,7 @@ TDebounce::TDebounce(int idleMs, int longestMs, QObject* parent) : QObject(paren
     FIdle.setInterval(idleMs);
     FLongest.setSingleShot(true);
     FLongest.setInterval(longestMs);
+    // boundary: a core unit; Fire only stops timers and emits
     connect(&FIdle, &QTimer::timeout, this, &TDebounce::Fire);
     connect(&FLongest, &QTimer::timeout, this, &TDebounce::Fire);
 }

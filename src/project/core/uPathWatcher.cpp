@@ -16,6 +16,7 @@ QString FolderOf(const QString& path) {
 TPathWatcher::TPathWatcher(QObject* parent) : QObject(parent) {
     FSettle.setSingleShot(true);
     FSettle.setInterval(kSettleMs);
+    // boundary: a core unit; only re-arms watches, queues and emits
     connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, &TPathWatcher::FileChanged);
     connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, &TPathWatcher::FolderChanged);
     connect(&FSettle, &QTimer::timeout, this, &TPathWatcher::ReportQueued);

@@ -23,6 +23,7 @@ std::vector<std::string> CutEntries(const std::vector<std::string>& entries) {
 
 TProjectSession::TProjectSession(QObject* parent) : QObject(parent) {
     // Adding or removing a file changes the project; a load replaces the list unmodified.
+    // boundary: a core unit; SetModified only sets a flag and emits
     connect(&FFiles, &QAbstractItemModel::rowsInserted, this, [this] { SetModified(true); });
     connect(&FFiles, &QAbstractItemModel::rowsRemoved, this, [this] { SetModified(true); });
 }
