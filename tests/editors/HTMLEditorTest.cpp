@@ -8,6 +8,7 @@
 #include "platform/uAsk.h"
 #include "platform/uScriptedPlatform.h"
 #include "storage/uFileIO.h"
+#include "support/BuiltInTokens.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -443,19 +444,9 @@ TEST_F(HTMLEditorTest, TokenListComesFromTheProjectAndTheSettings) {
     Host.ProfileRecord.ConfigFile =
         Dir.Write("Quorvel.cfg",
                   "[GlobalBrioTags]\r\nCount=1\r\n1=YEAR\r\n[YEAR_GlobalDefine]\r\nCount=1\r\n1=2024\r\n");
-    const QStringList builtIn = {"#PROJNAME#",
-                                 "#PROJAUTHOR#",
-                                 "#PROJEMAIL#",
-                                 "#PROJDESC#",
-                                 "#PROJCREATED#",
-                                 "#PROJMODIFIED#",
-                                 "#PROJTAGLINE#",
-                                 "#PROJPUBLISHDATE#",
-                                 "#PROJPUBLISHTIME#",
-                                 "#PROJLASTPUBLISHEDTIME#",
-                                 "#PROJLASTPUBLISHEDDATE#",
-                                 "#PROJLASTPUBLISHEDBY#",
-                                 "#PROJPUBLISHEDCOUNT#"};
+    QStringList builtIn;
+    for (const char* token : kBuiltInTokenList)
+        builtIn << token;
     const auto items = [&] {
         QStringList texts;
         for (int i = 0; i < Frame.cboBrioTag->count(); ++i)
