@@ -254,7 +254,7 @@ TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
     cursor.setPosition(cursor.selectionStart() + 2);
     QTest::mouseClick(Preview.viewport(), Qt::LeftButton, {}, Preview.cursorRect(cursor).center());
 
-    QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000));
 
     EXPECT_EQ(Shown(), "About #PROJNAME#");
 }
