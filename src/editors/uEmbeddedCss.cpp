@@ -55,7 +55,7 @@ void TEmbeddedCss::Detach() {
     FIndicators.clear();
 }
 
-void TEmbeddedCss::TextChanged(const TEditedRange&) {
+void TEmbeddedCss::TextChanged(const TTextChange&) {
     FDirty = true;
 }
 
