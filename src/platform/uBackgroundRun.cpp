@@ -25,6 +25,7 @@ void TBackgroundRun::Start(std::function<void()> work, std::function<void(bool f
             FFailure = std::current_exception();
         }
     });
+    FThread->setParent(this); // found among the owner's children while it runs
     connect(FThread, &QThread::finished, this, Guarded(this, &TBackgroundRun::Ended), Qt::QueuedConnection);
     FThread->start();
 }
