@@ -364,7 +364,8 @@ TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
                          "@media print { p { margin: 0 } }\r\n"
                          "</style>\r\n"
                          "<!-- <style> not css: here -->\r\n"
-                         "<p style=\"padding: 2px\">text: plain</p>\r\n";
+                         "<p style=\"padding: 2px\">text: plain</p>\r\n"
+                         "<p style\f=\f'border-top: 3px'>x</p>\r\n";
     Frame.resize(800, 600);
     Frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
@@ -404,6 +405,8 @@ TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
         {"0 }", 0, int(TCssKind::Value)},
         {"padding", 0, int(TCssKind::Property)},
         {"2px", 0, int(TCssKind::Value)},
+        {"border-top", 0, int(TCssKind::Property)}, // form feeds are blanks in HTML too
+        {"3px", 0, int(TCssKind::Value)},
         {"body", 0, -1},
         {"not css", 0, -1},
         {"text: plain", 0, -1},
