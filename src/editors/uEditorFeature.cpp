@@ -26,14 +26,8 @@ const TRange kRanges[] = {
 } // namespace
 
 TEditorFeatures::TEditorFeatures(TSourceEditor& editor) : FEditor(editor) {
-    FChanges = QObject::connect(&editor, &QsciScintillaBase::SCN_MODIFIED, &editor,
-                                Guarded([this](int position, int modificationType, const char*, int length,
-                                               int, int, int, int, int, int) {
-                                    if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
-                                        Notify({position, 0, length});
-                                    else if (modificationType & QsciScintillaBase::SC_MOD_DELETETEXT)
-                                        Notify({position, length, 0});
-                                }));
+    FChanges = QObject::connect(&editor.Document(), &TTextDocument::Changed, &editor,
+                                Guarded([this](const TTextChange& change) { Notify(change); }));
 }
 
 TEditorFeatures::~TEditorFeatures() {
@@ -131,7 +125,7 @@ void TEditorFeatures::Release(TAttached& attached) {
         held.clear();
 }
 
-void TEditorFeatures::Notify(const TEditedRange& change) {
+void TEditorFeatures::Notify(const TTextChange& change) {
     // By index: a feature may add another while it hears the change.
     for (size_t i = 0; i < FFeatures.size(); ++i)
         FFeatures[i].Feature->TextChanged(change);

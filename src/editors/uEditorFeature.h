@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editors/core/uTextDocument.h"
+
 #include <QList>
 #include <QObject>
 #include <cstdint>
@@ -12,16 +14,6 @@ class QAction;
 class QMenu;
 class TSourceEditor;
 
-/// One change of an editor's text, in bytes: at Position, Removed bytes gave way to Inserted
-/// bytes. A replacement arrives as a removal, then an insertion at the same position.
-struct TEditedRange {
-    std::int64_t Position = 0;
-    std::int64_t Removed = 0;
-    std::int64_t Inserted = 0;
-
-    friend bool operator==(const TEditedRange&, const TEditedRange&) = default;
-};
-
 /// Something an editor does beyond editing (CSS colours, completion, problem marks,
 /// spelling). It draws only with the indicators, markers and margins the editor hands it,
 /// so two features never clash, and it hears the editor through these calls alone.
@@ -33,8 +25,9 @@ public:
     virtual void Attach(TSourceEditor& editor) = 0;
     /// The feature leaves the editor; what it drew with is cleared and taken back afterwards.
     virtual void Detach() {}
-    /// The text changed.
-    virtual void TextChanged(const TEditedRange& /*change*/) {}
+    /// The editor's document changed, in bytes; a replacement arrives as a removal, then an
+    /// insertion at the same position.
+    virtual void TextChanged(const TTextChange& /*change*/) {}
     /// The editor is about to paint its lines: the last moment to draw what shows on screen.
     virtual void BeforePaint() {}
     /// The entries the feature offers in the context menu opened at position. Actions made for
@@ -99,7 +92,7 @@ private:
     void AddFeature(std::unique_ptr<TEditorFeature> feature);
     std::vector<int> Take(const TEditorFeature& owner, TKind kind, int count);
     void Release(TAttached& attached);
-    void Notify(const TEditedRange& change);
+    void Notify(const TTextChange& change);
 
     TSourceEditor& FEditor;
     std::vector<TAttached> FFeatures;

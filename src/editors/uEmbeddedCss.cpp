@@ -1,5 +1,6 @@
 #include "editors/uEmbeddedCss.h"
 
+#include "editors/core/uCssChars.h"
 #include "editors/uSourceEditor.h"
 
 #include <Qsci/qscilexercss.h>
@@ -13,14 +14,6 @@ constexpr long kLookBack = 1 << 20;
 
 long ScintillaColour(const QColor& colour) {
     return colour.red() | (colour.green() << 8) | (colour.blue() << 16);
-}
-
-bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 /// True when text at i holds word in any letter case.
@@ -62,7 +55,7 @@ void TEmbeddedCss::Detach() {
     FIndicators.clear();
 }
 
-void TEmbeddedCss::TextChanged(const TEditedRange&) {
+void TEmbeddedCss::TextChanged(const TTextChange&) {
     FDirty = true;
 }
 
@@ -135,7 +128,7 @@ void TEmbeddedCss::ColourStyleElements(long start, long end, std::string_view te
     for (size_t i = text.find('<'); i != std::string_view::npos; i = text.find('<', i + 1)) {
         const bool closing = i + 1 < text.size() && text[i + 1] == '/';
         const size_t name = i + (closing ? 2 : 1);
-        if (!HasWordAt(text, name, "style") || (name + 5 < text.size() && IsNameChar(text[name + 5])))
+        if (!HasWordAt(text, name, "style") || (name + 5 < text.size() && IsCssNameChar(text[name + 5])))
             continue;
         const int style = StyleAt(textStart + long(i));
         if (style != QsciLexerHTML::Tag && style != QsciLexerHTML::UnknownTag)
@@ -156,18 +149,18 @@ void TEmbeddedCss::ColourStyleElements(long start, long end, std::string_view te
 
 void TEmbeddedCss::ColourStyleAttributes(long start, long end, std::string_view text, long textStart) {
     for (size_t i = size_t(start - textStart); i + 5 <= text.size(); ++i) {
-        if (!HasWordAt(text, i, "style") || (i > 0 && IsNameChar(text[i - 1])) ||
-            (i + 5 < text.size() && IsNameChar(text[i + 5])))
+        if (!HasWordAt(text, i, "style") || (i > 0 && IsCssNameChar(text[i - 1])) ||
+            (i + 5 < text.size() && IsCssNameChar(text[i + 5])))
             continue;
         const int style = StyleAt(textStart + long(i));
         if (style != QsciLexerHTML::Attribute && style != QsciLexerHTML::UnknownAttribute)
             continue;
         size_t at = i + 5;
-        while (at < text.size() && IsBlank(text[at]))
+        while (at < text.size() && IsCssBlank(text[at]))
             ++at;
         if (at >= text.size() || text[at] != '=')
             continue;
-        for (++at; at < text.size() && IsBlank(text[at]);)
+        for (++at; at < text.size() && IsCssBlank(text[at]);)
             ++at;
         if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
             continue;

@@ -28,7 +28,7 @@ public:
 
     void Attach(TSourceEditor& editor) override;
     void Detach() override;
-    void TextChanged(const TEditedRange& change) override;
+    void TextChanged(const TTextChange& change) override;
     /// Colours the lines on screen unless they are already done.
     void BeforePaint() override;
 

@@ -1,5 +1,6 @@
 #include "publish/uDLGPublish.h"
 
+#include "platform/uBackgroundRun.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "platform/uSecretStore.h"
@@ -23,7 +24,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,15 +45,15 @@ std::string WithSeparator(const QLineEdit* field) {
 } // namespace
 
 TfrmDLGPublish::TfrmDLGPublish(TPublishDialogHost host, QWidget* parent)
-    : QDialog(parent), FHost(std::move(host)) {
+    : QDialog(parent), FHost(std::move(host)), FRun(new TBackgroundRun(this)) {
     CreateControls();
     ReadRoots();
 }
 
 TfrmDLGPublish::~TfrmDLGPublish() {
-    if (FRunThread) {
+    if (FRun->Running()) {
         btnCancelClick();
-        FRunThread->wait();
+        FRun->Wait();
     }
 }
 
@@ -286,20 +286,9 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
 }
 
 void TfrmDLGPublish::StartRun(std::function<void()> work) {
-    FRunFailure = nullptr;
-    FRunThread = QThread::create([this, work = std::move(work)] {
-        try {
-            work();
-        } catch (...) { // handed to the window's thread, which reports it
-            FRunFailure = std::current_exception();
-        }
-    });
-    FRunThread->setParent(this);
-    connect(FRunThread, &QThread::finished, this, Guarded(this, &TfrmDLGPublish::RunFinished),
-            Qt::QueuedConnection);
     FRunPosition = -1;
     FRunStateTimer->start();
-    FRunThread->start();
+    FRun->Start(std::move(work), [this](bool failed) { RunFinished(failed); });
 }
 
 std::string TfrmDLGPublish::UploadPassword(const TFtpAccount& account) {
@@ -366,14 +355,11 @@ void TfrmDLGPublish::btnCancelClick() {
     btnCancel->setEnabled(false); // taken: the run says so in the log when it stops
 }
 
-void TfrmDLGPublish::RunFinished() {
-    FRunThread->wait();
-    delete FRunThread;
-    FRunThread = nullptr;
+void TfrmDLGPublish::RunFinished(bool failed) {
     FRunStateTimer->stop();
     ShowRunState(); // the run's last lines, before anyone hears that it ended
     std::unique_ptr<TPublishAndUpload> job = std::move(FJob);
-    const bool goesOn = job && !FCloseAfterRun && !FRunFailure;
+    const bool goesOn = job && !FCloseAfterRun && !failed;
     if (goesOn && !job->UploadSkip().empty())
         WriteLogLine(Q(job->UploadSkip())); // the same rule as quorvel-publish --upload, and said
     SetRunning(false);
@@ -383,9 +369,7 @@ void TfrmDLGPublish::RunFinished() {
         return;
     }
     if (FCloseAfterRun)
-        QTimer::singleShot(0, this, &QDialog::reject);
-    if (FRunFailure)
-        std::rethrow_exception(std::exchange(FRunFailure, nullptr));
+        QTimer::singleShot(0, this, &QDialog::reject); // after the run's error, if any, is reported
 }
 
 void TfrmDLGPublish::CopyLogToHost() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "publish/core/uPublishAndUpload.h"
 #include "platform/uLogList.h"
+#include "publish/core/uPublishAndUpload.h"
 
 #include <QDialog>
 #include <atomic>
@@ -16,7 +16,7 @@ class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QThread;
+class TBackgroundRun;
 class QTimer;
 class QPushButton;
 class QToolButton;
@@ -94,7 +94,7 @@ private:
     void StartRun(std::function<void()> work);
     void StartUpload(std::unique_ptr<TPublishAndUpload> job);
     [[nodiscard]] std::string UploadPassword(const TFtpAccount& account);
-    void RunFinished();
+    void RunFinished(bool failed);
     void ReadRoots();
     void WriteRoots();
     void CopyLogToHost();
@@ -108,10 +108,9 @@ private:
     TPublishDialogHost FHost;
     // The run under way: a publish, an upload, or a publish and the upload that follows it.
     std::unique_ptr<TPublishAndUpload> FJob;
-    QThread* FRunThread = nullptr;
+    TBackgroundRun* FRun;                       // its error is reported on the window's thread
     QTimer* FRunStateTimer;                     // shows the run's new lines and progress while it works
     std::atomic<std::int64_t> FRunPosition{-1}; // position << 32 | maximum; -1: nothing new
-    std::exception_ptr FRunFailure; // an error that stopped the run, reported on the window's thread
     bool FPublishing = false;
     bool FCloseAfterRun = false;
     bool FClosed = false;

@@ -3,6 +3,7 @@
 #include "editors/core/uTextDocument.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
+#include "platform/uBackgroundRun.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -57,7 +57,7 @@ std::string EditorBytes(const QsciScintilla& editor) {
 
 TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs& tabs, TLog log,
                                          QWidget* parent)
-    : QWidget(parent), FSession(session), FTabs(tabs), FLog(std::move(log)) {
+    : QWidget(parent), FSession(session), FTabs(tabs), FLog(std::move(log)), FRun(new TBackgroundRun(this)) {
     setObjectName(QStringLiteral("pnlSearch"));
     auto* title = new QLabel(QStringLiteral("Find in Project"), this);
     btnClose = new QToolButton(this);
@@ -139,10 +139,11 @@ TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs
 
 TProjectSearchPanel::~TProjectSearchPanel() {
     FCancel = true;
-    if (FRunThread) {
-        FRunThread->wait();
-        delete FRunThread;
-    }
+    FRun->Wait();
+}
+
+bool TProjectSearchPanel::IsSearching() const {
+    return FRun->Running();
 }
 
 void TProjectSearchPanel::ShowPanel() {
@@ -171,7 +172,7 @@ QsciScintilla* TProjectSearchPanel::OpenEditor(const std::string& path) const {
 }
 
 void TProjectSearchPanel::btnFindClick() {
-    if (FRunThread)
+    if (FRun->Running())
         return;
     const TProjectSearchOptions options{edtFind->text(), chkMatchCase->isChecked(), chkWholeWord->isChecked(),
                                         chkRegularExpression->isChecked()};
@@ -208,45 +209,36 @@ void TProjectSearchPanel::btnFindClick() {
     FResults.clear();
     FSummary = {};
     FTotal = 0;
-    FRunError.clear();
     FPattern = pattern;
     FCancel = false;
     lblSummary->setText(QStringLiteral("Searching..."));
     SetRunning(true);
-    FRunThread = QThread::create(
+    FRun->Start(
         [this, pattern, files = std::move(files), root, editorTexts = std::move(editorTexts)] {
-            try {
-                const std::vector<std::string> paths = root.empty() ? files : FilesUnder(root);
-                std::vector<TSearchSource> sources;
-                sources.reserve(paths.size());
-                for (const std::string& path : paths) {
-                    const auto open = editorTexts.find(SamePath(path));
-                    sources.push_back(
-                        {path, open == editorTexts.end() ? std::nullopt : std::optional(open->second)});
-                }
-                const int total = int(sources.size());
-                const TSearchSummary summary = SearchSources(
-                    *pattern, sources, FCancel, [this, total](std::vector<TFileMatches>&& batch, int done) {
-                        auto shared = std::make_shared<std::vector<TFileMatches>>(std::move(batch));
-                        QMetaObject::invokeMethod(
-                            this,
-                            [this, shared, done, total] {
-                                FTotal = total;
-                                AddResults(*shared, done);
-                            },
-                            Qt::QueuedConnection);
-                    });
-                QMetaObject::invokeMethod(
-                    this, [this, summary] { FSummary = summary; }, Qt::QueuedConnection);
-            } catch (const std::exception& error) {
-                const QString message = QString::fromUtf8(error.what());
-                QMetaObject::invokeMethod(
-                    this, [this, message] { FRunError = message; }, Qt::QueuedConnection);
+            const std::vector<std::string> paths = root.empty() ? files : FilesUnder(root);
+            std::vector<TSearchSource> sources;
+            sources.reserve(paths.size());
+            for (const std::string& path : paths) {
+                const auto open = editorTexts.find(SamePath(path));
+                sources.push_back(
+                    {path, open == editorTexts.end() ? std::nullopt : std::optional(open->second)});
             }
-        });
-    connect(FRunThread, &QThread::finished, this, Guarded(this, &TProjectSearchPanel::RunFinished),
-            Qt::QueuedConnection);
-    FRunThread->start();
+            const int total = int(sources.size());
+            const TSearchSummary summary = SearchSources(
+                *pattern, sources, FCancel, [this, total](std::vector<TFileMatches>&& batch, int done) {
+                    auto shared = std::make_shared<std::vector<TFileMatches>>(std::move(batch));
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, shared, done, total] {
+                            FTotal = total;
+                            AddResults(*shared, done);
+                        },
+                        Qt::QueuedConnection);
+                });
+            QMetaObject::invokeMethod(
+                this, [this, summary] { FSummary = summary; }, Qt::QueuedConnection);
+        },
+        [this](bool) { RunFinished(); });
 }
 
 void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch, int done) {
@@ -276,13 +268,9 @@ void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch, int done)
 }
 
 void TProjectSearchPanel::RunFinished() {
-    FRunThread->deleteLater();
-    FRunThread = nullptr;
     SetRunning(false);
     lblSummary->setText(SummaryText());
     emit SearchFinished();
-    if (!FRunError.isEmpty())
-        Platform().ShowMessage(FRunError);
 }
 
 QString TProjectSearchPanel::SummaryText() const {
@@ -316,7 +304,7 @@ void TProjectSearchPanel::btnCancelClick() {
 }
 
 void TProjectSearchPanel::tvResultsDblClick(QTreeWidgetItem* item) {
-    if (!item || FRunThread)
+    if (!item || FRun->Running())
         return;
     const int fileIndex = item->data(0, FileIndexRole).toInt();
     if (fileIndex < 0 || fileIndex >= int(FResults.size()))
@@ -369,7 +357,7 @@ TReplaceOutcome TProjectSearchPanel::ReplaceInEditor(QsciScintilla& editor, cons
 }
 
 void TProjectSearchPanel::btnReplaceClick() {
-    if (FRunThread)
+    if (FRun->Running())
         return;
     if (!FPattern || FResults.empty()) {
         Platform().ShowMessage(QStringLiteral("Find first; Replace in Project replaces in the results."));
@@ -461,7 +449,7 @@ void TProjectSearchPanel::btnReplaceClick() {
 }
 
 void TProjectSearchPanel::UndoReplaceInProject() {
-    if (FRunThread) {
+    if (FRun->Running()) {
         Platform().ShowMessage(
             QStringLiteral("A search or a replace is under way: let it end, or cancel it."));
         return;
@@ -512,47 +500,37 @@ void TProjectSearchPanel::UndoReplaceInProject() {
 
 void TProjectSearchPanel::RunFiles(std::size_t count, std::function<TFileStep(std::size_t)> step,
                                    std::function<void(std::size_t done)> finished) {
-    FRunError.clear();
     FRunDone = 0;
-    FRunFinished = std::move(finished);
     FCancel = false;
     SetRunning(true);
     pbSearch->setMaximum(int(std::max<std::size_t>(1, count)));
-    FRunThread = QThread::create([this, count, step = std::move(step)] {
-        std::vector<TFileStep> batch;
-        const auto handOn = [this, &batch](std::size_t done) {
-            auto shared = std::make_shared<std::vector<TFileStep>>(std::move(batch));
-            batch.clear();
-            QMetaObject::invokeMethod(
-                this, [this, shared, done] { TakeSteps(*shared, done); }, Qt::QueuedConnection);
-        };
-        std::size_t done = 0;
-        try {
-            for (; done < count && !FCancel; ++done) {
-                batch.push_back(step(done));
-                if (batch.size() >= kStepBatch)
-                    handOn(done + 1);
+    FRun->Start(
+        [this, count, step = std::move(step)] {
+            std::vector<TFileStep> batch;
+            const auto handOn = [this, &batch](std::size_t done) {
+                auto shared = std::make_shared<std::vector<TFileStep>>(std::move(batch));
+                batch.clear();
+                QMetaObject::invokeMethod(
+                    this, [this, shared, done] { TakeSteps(*shared, done); }, Qt::QueuedConnection);
+            };
+            std::size_t done = 0;
+            try {
+                for (; done < count && !FCancel; ++done) {
+                    batch.push_back(step(done));
+                    if (batch.size() >= kStepBatch)
+                        handOn(done + 1);
+                }
+            } catch (...) { // the steps taken are kept; the error is reported when the run ends
+                handOn(done);
+                throw;
             }
-        } catch (const std::exception& error) {
-            const QString message = QString::fromUtf8(error.what());
-            QMetaObject::invokeMethod(
-                this, [this, message] { FRunError = message; }, Qt::QueuedConnection);
-        }
-        handOn(done);
-    });
-    connect(FRunThread, &QThread::finished, this, Guarded([this] {
-                FRunThread->deleteLater();
-                FRunThread = nullptr;
-                SetRunning(false);
-                const auto finished = std::move(FRunFinished);
-                FRunFinished = nullptr;
-                finished(FRunDone);
-                emit ReplaceFinished();
-                if (!FRunError.isEmpty())
-                    Platform().ShowMessage(FRunError);
-            }),
-            Qt::QueuedConnection);
-    FRunThread->start();
+            handOn(done);
+        },
+        [this, finished = std::move(finished)](bool) {
+            SetRunning(false);
+            finished(FRunDone);
+            emit ReplaceFinished();
+        });
 }
 
 void TProjectSearchPanel::TakeSteps(std::vector<TFileStep>& steps, std::size_t done) {

@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QThread;
+class TBackgroundRun;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -56,7 +56,7 @@ public:
     void tvResultsDblClick(QTreeWidgetItem* item);
 
     /// True while a search, a replace or its undo runs.
-    [[nodiscard]] bool IsSearching() const { return FRunThread != nullptr; }
+    [[nodiscard]] bool IsSearching() const;
     /// The number of files Undo Replace in Project would put back.
     [[nodiscard]] std::size_t FilesToUndo() const { return FUndoFiles.size(); }
 
@@ -121,15 +121,13 @@ private:
     TProjectSession& FSession;
     TDocumentTabs& FTabs;
     TLog FLog;
-    QThread* FRunThread = nullptr;
+    TBackgroundRun* FRun; // the search or the replace under way
     std::atomic<bool> FCancel{false};
     std::shared_ptr<const TSearchPattern> FPattern;
     std::vector<TFileMatches> FResults;
     TSearchSummary FSummary;
     int FTotal = 0;
-    QString FRunError;
     TRunTotals FTotals;
-    std::function<void(std::size_t done)> FRunFinished;
     std::size_t FRunDone = 0;
     // The originals of the files the last Replace in Project wrote, and how many open
     // documents it changed in their editors.

@@ -1,3 +1,4 @@
+#include "editors/core/uCssChars.h"
 #include "editors/core/uCssSpans.h"
 
 #include <gtest/gtest.h>
@@ -41,4 +42,27 @@ TEST(CssSpansTest, PiecesOfStyleSheetsAndDeclarationLists) {
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Pieces(c.Css, c.Declarations), c.Expected) << c.Css;
+}
+
+// The characters of names and blanks, shared by the CSS pieces and the search for style
+// elements and attributes in HTML; the form feed and non-ASCII bytes were once told apart.
+TEST(CssSpansTest, NameCharactersAndBlanks) {
+    struct TCase {
+        char C;
+        bool Name;
+        bool Blank;
+    };
+    const TCase cases[] = {
+        {'a', true, false},  {'Z', true, false},    {'7', true, false},     {'-', true, false},
+        {'_', true, false},  {'\xC3', true, false}, {'\xA9', true, false},  {'\x80', true, false},
+        {' ', false, true},  {'\t', false, true},   {'\r', false, true},    {'\n', false, true},
+        {'\f', false, true}, {'=', false, false},   {':', false, false},    {'"', false, false},
+        {'.', false, false}, {'\0', false, false},  {'\x7F', false, false},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(IsCssNameChar(c.C), c.Name) << int(static_cast<unsigned char>(c.C));
+        EXPECT_EQ(IsCssBlank(c.C), c.Blank) << int(static_cast<unsigned char>(c.C));
+    }
+    // A non-ASCII name and form feeds between pieces.
+    EXPECT_EQ(Pieces("\fcolor:\fred;\fb\xC3\xA9:\fx", true), "P:color V:red P:b\xC3\xA9 V:x");
 }

@@ -16,7 +16,7 @@
 #include <set>
 #include <vector>
 
-void PrintTo(const TEditedRange& change, std::ostream* os) {
+void PrintTo(const TTextChange& change, std::ostream* os) {
     *os << '{' << change.Position << ", -" << change.Removed << ", +" << change.Inserted << '}';
 }
 
@@ -27,7 +27,8 @@ struct TProbeLog {
     std::vector<int> Indicators;
     std::vector<int> Markers;
     std::vector<int> Margins;
-    std::vector<TEditedRange> Changes;
+    std::vector<TTextChange> Changes; // the ranges heard, without their revisions
+    std::uint64_t LastRevision = 0;
     std::vector<std::int64_t> AskedAt;
     QStringList Triggered;
     bool Detached = false;
@@ -57,7 +58,10 @@ public:
         FLog->Indicators = editor.Features().TakeIndicators(*this, FWants.Indicators);
     }
     void Detach() override { FLog->Detached = true; }
-    void TextChanged(const TEditedRange& change) override { FLog->Changes.push_back(change); }
+    void TextChanged(const TTextChange& change) override {
+        FLog->Changes.push_back({change.Position, change.Removed, change.Inserted});
+        FLog->LastRevision = change.Revision;
+    }
     QList<QAction*> ContextActions(std::int64_t position, QObject* owner) override {
         FLog->AskedAt.push_back(position);
         QList<QAction*> actions;
@@ -211,7 +215,7 @@ TEST_F(EditorFeatureTest, FeaturesHearEachChangeWithItsRange) {
     const struct {
         const char* Name;
         std::function<void(TSourceEditor&)> Edit;
-        std::vector<TEditedRange> Heard;
+        std::vector<TTextChange> Heard;
     } cases[] = {
         {"insert",
          [](TSourceEditor& e) { e.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 2UL, "XY"); },
@@ -249,6 +253,8 @@ TEST_F(EditorFeatureTest, FeaturesHearEachChangeWithItsRange) {
         c.Edit(Editor);
         EXPECT_EQ(a->Changes, c.Heard);
         EXPECT_EQ(b->Changes, c.Heard);
+        // What the features hear is the editor's document, already at the new revision.
+        EXPECT_EQ(a->LastRevision, Editor.Document().Revision());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/uAsk.h"
 #include "platform/uScriptedPlatform.h"
 #include "storage/uFileIO.h"
+#include "support/BuiltInTokens.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -363,7 +364,8 @@ TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
                          "@media print { p { margin: 0 } }\r\n"
                          "</style>\r\n"
                          "<!-- <style> not css: here -->\r\n"
-                         "<p style=\"padding: 2px\">text: plain</p>\r\n";
+                         "<p style=\"padding: 2px\">text: plain</p>\r\n"
+                         "<p style\f=\f'border-top: 3px'>x</p>\r\n";
     Frame.resize(800, 600);
     Frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Frame));
@@ -403,6 +405,8 @@ TEST_F(HTMLEditorTest, CssInStyleElementsAndAttributesIsColoured) {
         {"0 }", 0, int(TCssKind::Value)},
         {"padding", 0, int(TCssKind::Property)},
         {"2px", 0, int(TCssKind::Value)},
+        {"border-top", 0, int(TCssKind::Property)}, // form feeds are blanks in HTML too
+        {"3px", 0, int(TCssKind::Value)},
         {"body", 0, -1},
         {"not css", 0, -1},
         {"text: plain", 0, -1},
@@ -443,19 +447,9 @@ TEST_F(HTMLEditorTest, TokenListComesFromTheProjectAndTheSettings) {
     Host.ProfileRecord.ConfigFile =
         Dir.Write("Quorvel.cfg",
                   "[GlobalBrioTags]\r\nCount=1\r\n1=YEAR\r\n[YEAR_GlobalDefine]\r\nCount=1\r\n1=2024\r\n");
-    const QStringList builtIn = {"#PROJNAME#",
-                                 "#PROJAUTHOR#",
-                                 "#PROJEMAIL#",
-                                 "#PROJDESC#",
-                                 "#PROJCREATED#",
-                                 "#PROJMODIFIED#",
-                                 "#PROJTAGLINE#",
-                                 "#PROJPUBLISHDATE#",
-                                 "#PROJPUBLISHTIME#",
-                                 "#PROJLASTPUBLISHEDTIME#",
-                                 "#PROJLASTPUBLISHEDDATE#",
-                                 "#PROJLASTPUBLISHEDBY#",
-                                 "#PROJPUBLISHEDCOUNT#"};
+    QStringList builtIn;
+    for (const char* token : kBuiltInTokenList)
+        builtIn << token;
     const auto items = [&] {
         QStringList texts;
         for (int i = 0; i < Frame.cboBrioTag->count(); ++i)

@@ -2,6 +2,7 @@
 #include "publish/core/uTextLines.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
+#include "support/BuiltInTokens.h"
 #include "support/TestFiles.h"
 
 #include <QDateTime>
@@ -205,19 +206,7 @@ TEST_F(TagsTest, PassesOverATextMatchPassesOverItsLines) {
 }
 
 TEST_F(TagsTest, TokenListOffersTokensThenProjectThenGlobalTags) {
-    const TLines builtIn{"#PROJNAME#",
-                         "#PROJAUTHOR#",
-                         "#PROJEMAIL#",
-                         "#PROJDESC#",
-                         "#PROJCREATED#",
-                         "#PROJMODIFIED#",
-                         "#PROJTAGLINE#",
-                         "#PROJPUBLISHDATE#",
-                         "#PROJPUBLISHTIME#",
-                         "#PROJLASTPUBLISHEDTIME#",
-                         "#PROJLASTPUBLISHEDDATE#",
-                         "#PROJLASTPUBLISHEDBY#",
-                         "#PROJPUBLISHEDCOUNT#"};
+    const TLines builtIn(kBuiltInTokenList.begin(), kBuiltInTokenList.end());
     TLines withProject = builtIn;
     withProject.insert(withProject.end(),
                        {"#FOOTER#", "#SIGNED#", "#EMPTY#", "#UNDEFINED#", "#SIGN#", "#WHO#", "#FOOTER#"});

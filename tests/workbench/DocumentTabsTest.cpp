@@ -209,8 +209,8 @@ TEST_F(TDocumentTabsTest, SwitchingTabsMarksTheProjectModified) {
     QTabBar* bar = window.pcMDI->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     EXPECT_EQ(window.pcMDI->currentIndex(), 0);
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] : Modified :  .:Quorvel:."); },
-        5000);
+        5000));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] : Modified :  .:Quorvel:."));
 }

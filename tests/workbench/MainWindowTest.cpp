@@ -92,8 +92,8 @@ TEST_F(TMainWindowTest, TheCommandLineOpensOnlyItsFirstArgument) {
 TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
     const std::string project = WriteProject("site.Quorvel", "[Options]\nLog=0\n");
     TfrmMain& window = Start({QString::fromStdString(project)});
-    QTest::qWaitFor([&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] :  .:Quorvel:."); },
-                    5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] :  .:Quorvel:."); }, 5000));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
     EXPECT_EQ(window.TaskBarTitle(), "site.Quorvel");
 
@@ -103,8 +103,8 @@ TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
 
     window.Actions->actProjSave->trigger();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] - .:Quorvel:."));
-    QTest::qWaitFor([&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] :  .:Quorvel:."); },
-                    5000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] :  .:Quorvel:."); }, 5000));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] :  .:Quorvel:."));
 
     window.LoadProject(WriteProject("other.Quorvel", ""));

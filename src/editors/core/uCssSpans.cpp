@@ -1,17 +1,10 @@
 #include "editors/core/uCssSpans.h"
 
+#include "editors/core/uCssChars.h"
+
 #include <string>
 
 namespace {
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
 
 // At-rules whose block holds rules rather than declarations.
 bool HoldsRules(const std::string& atRule) {
@@ -42,7 +35,7 @@ public:
                 Add(FAt, close == std::string_view::npos ? size : qsizetype(close) + 2, TCssKind::Comment);
             } else if (c == '"' || c == '\'') {
                 Add(FAt, StringEnd(c), TCssKind::String);
-            } else if (IsBlank(c)) {
+            } else if (IsCssBlank(c)) {
                 ++FAt;
             } else if (FRules.back()) {
                 InRules(c);
@@ -73,7 +66,7 @@ private:
         qsizetype i = FAt;
         while (i < size) {
             const char c = FCss[size_t(i)];
-            if (IsBlank(c) || c == '"' || c == '\'' || stops.find(c) != std::string_view::npos ||
+            if (IsCssBlank(c) || c == '"' || c == '\'' || stops.find(c) != std::string_view::npos ||
                 (c == '/' && i + 1 < size && FCss[size_t(i + 1)] == '*'))
                 break;
             ++i;
@@ -106,7 +99,7 @@ private:
             ++FAt;
         } else if (c == '@') {
             qsizetype end = FAt + 1;
-            while (end < qsizetype(FCss.size()) && IsNameChar(FCss[size_t(end)]))
+            while (end < qsizetype(FCss.size()) && IsCssNameChar(FCss[size_t(end)]))
                 ++end;
             FAtRule = Lower(FCss.substr(size_t(FAt + 1), size_t(end - FAt - 1)));
             Add(FAt, end, TCssKind::AtRule);
@@ -128,9 +121,9 @@ private:
         } else if (c == ':') {
             FInValue = true;
             ++FAt;
-        } else if (IsNameChar(c)) {
+        } else if (IsCssNameChar(c)) {
             qsizetype end = FAt;
-            while (end < qsizetype(FCss.size()) && IsNameChar(FCss[size_t(end)]))
+            while (end < qsizetype(FCss.size()) && IsCssNameChar(FCss[size_t(end)]))
                 ++end;
             Add(FAt, end, TCssKind::Property);
         } else {
