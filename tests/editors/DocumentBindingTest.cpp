@@ -1,4 +1,4 @@
-#include "FakeEditorHost.h"
+#include "HTMLFrameFixture.h"
 #include "editors/core/uTextDocument.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uHTMLPreview.h"
@@ -18,13 +18,8 @@ namespace {
 
 /// An HTML editor frame and a listener that rebuilds the text from the document's change ranges
 /// alone: it equals the editor's text only while every range is told right.
-class DocumentBindingTest : public ::testing::Test {
+class DocumentBindingTest : public THTMLFrameFixture {
 protected:
-    TTestDir Dir;
-    TFakeEditorHost Host;
-    TScriptedPlatform Scripted;
-    TScopedPlatform Scope{Scripted};
-    TframeHTMLEditor Frame{Host};
     TSourceEditor& Editor = *Frame.synEdit;
     TTextDocument& Document = Frame.Document();
     std::string Mirror{Document.Text()};

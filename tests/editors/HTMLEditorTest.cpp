@@ -1,4 +1,4 @@
-#include "FakeEditorHost.h"
+#include "HTMLFrameFixture.h"
 #include "QtPrinters.h"
 #include "editors/core/uCssSpans.h"
 #include "editors/uDropDownComboBox.h"
@@ -27,14 +27,8 @@
 
 namespace {
 
-class HTMLEditorTest : public ::testing::Test {
+class HTMLEditorTest : public THTMLFrameFixture {
 protected:
-    TTestDir Dir;
-    TFakeEditorHost Host;
-    TScriptedPlatform Scripted;
-    TScopedPlatform Scope{Scripted};
-    TframeHTMLEditor Frame{Host};
-
     // Puts text in the editor and selects from..to (positions in the text).
     void SetTextAndSelect(const QString& text, int from, int to) {
         Frame.synEdit->setText(text);

@@ -112,13 +112,7 @@ TEST_F(TCommandsTest, TheWindowsKeysRunTheWindowsCommandsInBothEditors) {
 }
 
 TEST_F(TCommandsTest, ProjectSaveAndSaveAllShowDifferentIcons) {
-    // The program's theme, from the system's folders, which Qt's test mode leaves out.
-    QStringList iconFolders = QIcon::themeSearchPaths();
-    for (const QString& folder :
-         qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':'))
-        iconFolders << folder + QStringLiteral("/icons");
-    QIcon::setThemeSearchPaths(iconFolders);
-    QIcon::setThemeName(QStringLiteral("breeze"));
+    UseSystemIconTheme();
     TfrmMain& window = Start();
     const auto toolBarIcon = [&window](QAction* action) {
         auto* button = qobject_cast<QToolButton*>(window.ToolBar1->widgetForAction(action));

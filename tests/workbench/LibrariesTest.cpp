@@ -38,14 +38,13 @@ protected:
         return texts;
     }
 
-    // The program's icon theme, from the system's folders, which Qt's test mode leaves out.
-    static void UseSystemIconTheme() {
-        QStringList iconFolders = QIcon::themeSearchPaths();
-        for (const QString& folder :
-             qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':'))
-            iconFolders << folder + QStringLiteral("/icons");
-        QIcon::setThemeSearchPaths(iconFolders);
-        QIcon::setThemeName(QStringLiteral("breeze"));
+    // Saves the page's whole text as a snippet or template (command) answering name; the messages shown.
+    QStringList SaveSelectionAs(TSourceDocumentFrame& frame, QAction& command, const char* name) {
+        Script.Shown.clear();
+        frame.synEdit->selectAll();
+        Script.Inputs = {QString::fromLatin1(name)};
+        command.trigger();
+        return Script.Messages();
     }
 
     // Shows the list's page, which rebuilds the lists, and double-clicks the row of name.
@@ -233,11 +232,7 @@ TEST_F(TLibrariesTest, ANameThatWouldLeaveTheLibraryFolderIsRefused) {
     for (const char* name : names) {
         for (QAction* command : {window.Actions->actEditSaveAsSnip, window.Actions->actFileSaveAsTemplate}) {
             SCOPED_TRACE(std::string(name) + " " + command->text().toStdString());
-            Script.Shown.clear();
-            frame->synEdit->selectAll();
-            Script.Inputs = {QString::fromLatin1(name)};
-            command->trigger();
-            ASSERT_EQ(Script.Messages().size(), 1);
+            ASSERT_EQ(SaveSelectionAs(*frame, *command, name).size(), 1);
             EXPECT_TRUE(
                 Script.Messages()[0].startsWith(QStringLiteral("The name \"") + name + "\" cannot be used"));
         }
@@ -261,11 +256,7 @@ TEST_F(TLibrariesTest, ANameBeginningWithAFullStopIsRefused) {
     for (const char* name : names) {
         for (QAction* command : {window.Actions->actEditSaveAsSnip, window.Actions->actFileSaveAsTemplate}) {
             SCOPED_TRACE(std::string(name) + " " + command->text().toStdString());
-            Script.Shown.clear();
-            frame->synEdit->selectAll();
-            Script.Inputs = {QString::fromLatin1(name)};
-            command->trigger();
-            ASSERT_EQ(Script.Messages().size(), 1);
+            ASSERT_EQ(SaveSelectionAs(*frame, *command, name).size(), 1);
             EXPECT_EQ(Script.Messages()[0],
                       QStringLiteral("The name \"%1\" cannot be used for a %2.\n\rA %2 name must not contain "
                                      "\\ or / and must not begin with \".\" (such a file is hidden and never "

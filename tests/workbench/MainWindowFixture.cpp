@@ -4,6 +4,7 @@
 #include "storage/uBigIni.h"
 #include "workbench/uLogPanel.h"
 
+#include <QIcon>
 #include <QListWidget>
 
 TMainWindowFixture::TMainWindowFixture() {
@@ -53,6 +54,15 @@ std::string TMainWindowFixture::IniValue(const std::string& file, const std::str
                                          const std::string& key) {
     TBigIniFile ini(file);
     return ini.ReadString(section, key, "<missing>");
+}
+
+void TMainWindowFixture::UseSystemIconTheme() {
+    QStringList iconFolders = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         qEnvironmentVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share").split(':'))
+        iconFolders << folder + QStringLiteral("/icons");
+    QIcon::setThemeSearchPaths(iconFolders);
+    QIcon::setThemeName(QStringLiteral("breeze"));
 }
 
 std::vector<std::string> TMainWindowFixture::IniList(const std::string& file, const std::string& section) {

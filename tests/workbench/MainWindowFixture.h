@@ -45,6 +45,8 @@ protected:
                                               const std::string& key);
     [[nodiscard]] static std::vector<std::string> IniList(const std::string& file,
                                                           const std::string& section);
+    /// The program's icon theme from the system's folders, which Qt's test mode leaves out.
+    static void UseSystemIconTheme();
 
     bool UseTestFrames = true; // false: the program's own editor frames
     TRecoveryDelays RecoveryDelays;

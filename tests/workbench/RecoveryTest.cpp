@@ -67,14 +67,16 @@ TEST_F(RecoveryTest, TextIsKeptWhileTypingGoesOnWithoutAPause) {
     EXPECT_EQ(kept->Kind, TRecoveryDocument::TKind::HTML);
 }
 
+// One way of acting on a window, named for the failure message.
+struct TWindowCase {
+    const char* Name;
+    std::function<void(TfrmMain&)> Act;
+};
+
 TEST_F(RecoveryTest, SaveCloseUndoAndACleanEndRemoveTheRecoveryFile) {
     RecoveryDelays = {10, 1000};
     const std::string page = Write("site/page.html", "<p>page</p>\r\n");
-    struct TCase {
-        const char* Name;
-        std::function<void(TfrmMain&)> Act;
-    };
-    const TCase cases[] = {
+    const TWindowCase cases[] = {
         {"save", [](TfrmMain& window) { window.pcMDI->actFileSaveExecute(); }},
         {"close without saving",
          [this](TfrmMain& window) {
@@ -90,7 +92,7 @@ TEST_F(RecoveryTest, SaveCloseUndoAndACleanEndRemoveTheRecoveryFile) {
              Window.reset();
          }},
     };
-    for (const TCase& c : cases) {
+    for (const TWindowCase& c : cases) {
         TfrmMain& window = Start({QString::fromStdString(page)});
         const std::string instanceDir = window.Recovery()->Store().InstanceDir();
         const std::string kept = TypeAndWaitKept(window, QStringLiteral("<b>new</b>"));
@@ -205,11 +207,7 @@ TEST_F(RecoveryTest, TwoRunningInstancesLeaveEachOthersFilesAlone) {
 TEST_F(RecoveryTest, TextModifiedAgainByUndoOrRedoIsKept) {
     RecoveryDelays = {10, 1000};
     const std::string page = Write("site/page.html", "<p>page</p>\r\n");
-    struct TCase {
-        const char* Name;
-        std::function<void(TfrmMain&)> Act;
-    };
-    const TCase cases[] = {
+    const TWindowCase cases[] = {
         {"undo to the saved text, then redo",
          [](TfrmMain& window) {
              Editor(window, 0)->synEdit->undo();
@@ -225,7 +223,7 @@ TEST_F(RecoveryTest, TextModifiedAgainByUndoOrRedoIsKept) {
              Editor(window, 0)->synEdit->undo();
          }},
     };
-    for (const TCase& c : cases) {
+    for (const TWindowCase& c : cases) {
         Write("site/page.html", "<p>page</p>\r\n");
         TfrmMain& window = Start({QString::fromStdString(page)});
         const std::string kept = TypeAndWaitKept(window, QStringLiteral("<b>new</b>"));
