@@ -223,32 +223,10 @@ TEST_F(TLibrariesTest, ATwoLineSnippetLeavesTheCaretOnANewLine) {
     EXPECT_EQ(Script.Messages(), QStringList());
 }
 
-TEST_F(TLibrariesTest, ANameThatWouldLeaveTheLibraryFolderIsRefused) {
-    const char* const names[] = {"../evil", "sub/evil", "..\\evil", ".", ".."};
-    const std::string page = Write("page.html", "text\r\n");
-    TfrmMain& window = StartOnMainPage();
-    TSourceDocumentFrame* frame = Open(page);
-    ASSERT_NE(frame, nullptr);
-    for (const char* name : names) {
-        for (QAction* command : {window.Actions->actEditSaveAsSnip, window.Actions->actFileSaveAsTemplate}) {
-            SCOPED_TRACE(std::string(name) + " " + command->text().toStdString());
-            ASSERT_EQ(SaveSelectionAs(*frame, *command, name).size(), 1);
-            EXPECT_TRUE(
-                Script.Messages()[0].startsWith(QStringLiteral("The name \"") + name + "\" cannot be used"));
-        }
-    }
-    // Nothing was written beside or inside the libraries.
-    for (const char* file :
-         {"evil.snp", "evil.html", "Snipets/.snp", "Templates/.html", "Snipets/..snp", "Templates/..html"})
-        EXPECT_FALSE(IsExistingFile(ProfileRecord.ProfileDir + file)) << file;
-    EXPECT_FALSE(IsExistingFile(ProfileRecord.SnipetsDir + "sub/evil.snp"));
-    window.pcTools->setCurrentWidget(window.tsSnips);
-    EXPECT_EQ(window.lvSnips->rowCount(), 0);
-}
-
-// A name beginning with "." would make a hidden file that the lists never show: refused.
-TEST_F(TLibrariesTest, ANameBeginningWithAFullStopIsRefused) {
-    const char* const names[] = {".menu", ".hidden.snp", "..x"};
+// A name that would leave the library folder, or begin with "." and so make a hidden file that
+// the lists never show, is refused and nothing is written.
+TEST_F(TLibrariesTest, ANameThatWouldLeaveTheLibraryFolderOrBeHiddenIsRefused) {
+    const char* const names[] = {"../evil", "sub/evil", "..\\evil", ".", "..", ".menu", ".hidden.snp", "..x"};
     const std::string page = Write("page.html", "text\r\n");
     TfrmMain& window = StartOnMainPage();
     TSourceDocumentFrame* frame = Open(page);
@@ -265,12 +243,18 @@ TEST_F(TLibrariesTest, ANameBeginningWithAFullStopIsRefused) {
                                command == window.Actions->actEditSaveAsSnip ? "snippet" : "template"));
         }
     }
+    // Nothing was written beside or inside the libraries.
+    for (const char* file : {"evil.snp", "evil.html"})
+        EXPECT_FALSE(IsExistingFile(ProfileRecord.ProfileDir + file)) << file;
+    EXPECT_FALSE(IsExistingFile(ProfileRecord.SnipetsDir + "sub/evil.snp"));
     for (const std::string& folder : {ProfileRecord.SnipetsDir, ProfileRecord.TemplatesDir})
         EXPECT_EQ(QDir(QString::fromStdString(folder))
-                      .entryList(QDir::Files | QDir::Hidden)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                       .filter(QRegularExpression("^\\.")),
                   QStringList())
             << folder;
+    window.pcTools->setCurrentWidget(window.tsSnips);
+    EXPECT_EQ(window.lvSnips->rowCount(), 0);
 }
 
 // After a snippet or a template is double-clicked, typing goes on in the page.
