@@ -181,10 +181,11 @@ void CopyFileKeepingTime(const std::string& source, const std::string& target, E
         throw EFileError(target + ": " + error.message());
 }
 
-std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
+std::string ReadFileBytes(const std::string& path, size_t maxBytes, ELinks links) {
 #ifdef Q_OS_UNIX
     // Without O_NONBLOCK opening a FIFO waits for a writer; the status then refuses it.
-    const int handle = ::open(FsPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int handle = ::open(FsPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                                        (links == ELinks::Refuse ? O_NOFOLLOW : 0));
     if (handle < 0)
         Fail(path, ErrorText(std::error_code(errno, std::generic_category())));
     const auto closeHandle = qScopeGuard([handle] { ::close(handle); });
@@ -213,7 +214,7 @@ std::string ReadFileBytes(const std::string& path, size_t maxBytes) {
     }
 #else
     QFile file(QString::fromStdWString(FsPath(path).wstring()));
-    if (!QFileInfo(file).isFile())
+    if (!QFileInfo(file).isFile() || (links == ELinks::Refuse && QFileInfo(file).isSymLink()))
         Fail(path, "Not a regular file");
     if (!file.open(QIODevice::ReadOnly))
         Fail(path, file.errorString());

@@ -48,10 +48,13 @@ int RemoveStaleTempFiles(const std::string& folder, std::filesystem::file_time_t
 void CopyFileKeepingTime(const std::string& source, const std::string& target,
                          ESaveMode mode = ESaveMode::Durable);
 
-/// The whole content of a regular file. Anything else (a folder, a FIFO, a device) is refused
-/// without waiting or reading. Throws EFileError when the file cannot be opened or read, is
-/// not a regular file, or is larger than maxBytes.
-std::string ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
+/// Whether a read goes through a symbolic link named by the path.
+enum class ELinks { Follow, Refuse };
+
+/// The whole content of a regular file. Anything else (a folder, a FIFO, a device, and with
+/// ELinks::Refuse a link) is refused without waiting or reading. Throws EFileError when the
+/// file cannot be opened or read, is not a regular file, or is larger than maxBytes.
+std::string ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX, ELinks links = ELinks::Follow);
 
 /// True when path names an existing file (a folder does not count).
 bool IsExistingFile(const std::string& path);

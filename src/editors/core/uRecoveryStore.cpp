@@ -15,13 +15,6 @@
 #include <filesystem>
 #include <sstream>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -63,40 +56,11 @@ bool IsRegularFileNotLink(const std::string& path) {
 // The bytes of a regular file read without following a link; none for anything else, a file
 // that cannot be read, or one beyond the bound.
 std::optional<std::string> ReadRecoveryBytes(const std::string& path) {
-#ifdef Q_OS_UNIX
-    // O_NONBLOCK: a FIFO put in the folder must not stall the start.
-    const int handle = ::open(FsPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (handle < 0)
-        return std::nullopt;
-    struct stat status {};
-    std::optional<std::string> bytes;
-    if (::fstat(handle, &status) == 0 && S_ISREG(status.st_mode) &&
-        std::uintmax_t(status.st_size) <= kMaxRecoveryBytes) {
-        std::string read(size_t(status.st_size), '\0');
-        size_t done = 0;
-        while (done < read.size()) {
-            const ssize_t count = ::read(handle, read.data() + done, read.size() - done);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                break;
-            done += size_t(count);
-        }
-        if (done == read.size())
-            bytes = std::move(read);
-    }
-    ::close(handle);
-    return bytes;
-#else
-    std::error_code error;
-    if (!IsRegularFileNotLink(path) || fs::file_size(FsPath(path), error) > kMaxRecoveryBytes || error)
-        return std::nullopt;
     try {
-        return ReadFileBytes(path);
+        return ReadFileBytes(path, kMaxRecoveryBytes, ELinks::Refuse);
     } catch (const EFileError&) {
         return std::nullopt;
     }
-#endif
 }
 
 // A lock of our own is held for as long as the program runs: only a dead holder makes it stale.
