@@ -2,7 +2,10 @@
 
 #include "platform/uErrorBoundary.h"
 
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
+#include <deque>
 #include <utility>
 
 // The runner outlives its work (its destructor waits), so the work may always reach it.
@@ -11,6 +14,9 @@ struct TJobControl::TShared {
     std::atomic<qint64> Done = 0;
     std::atomic<qint64> Total = 0;
     std::atomic<bool> ProgressPosted = false;
+    QMutex ResultsLock;                        // guards the two below
+    std::deque<std::function<void()>> Results; // delivered, not yet run
+    bool ResultsPosted = false;
 };
 
 void TJobControl::Progress(qint64 done, qint64 total) {
@@ -24,8 +30,15 @@ void TJobControl::Progress(qint64 done, qint64 total) {
 }
 
 void TJobControl::Deliver(std::function<void()> result) {
+    {
+        const QMutexLocker lock(&FShared->ResultsLock);
+        FShared->Results.push_back(std::move(result));
+        if (std::exchange(FShared->ResultsPosted, true))
+            return; // the event already posted runs this one too
+    }
+    TJobRunner* runner = FShared->Runner;
     QMetaObject::invokeMethod(
-        FShared->Runner, [result = std::move(result)] { RunReportingErrors(result); }, Qt::QueuedConnection);
+        runner, [runner] { runner->RunResults(); }, Qt::QueuedConnection);
 }
 
 TJobRunner::TJobRunner(QObject* parent) : QObject(parent), FShared(std::make_shared<TJobControl::TShared>()) {
@@ -93,6 +106,7 @@ void TJobRunner::Ended() {
     const std::exception_ptr failure = std::exchange(FFailure, nullptr);
     const bool cancelled = std::exchange(FCancelled, nullptr)->load();
     const TFinished finished = std::exchange(FFinished, nullptr);
+    RunResults(); // every result comes before the end, even one still waiting behind a nested loop
     const TJobOutcome outcome = failure     ? TJobOutcome::Failed
                                 : cancelled ? TJobOutcome::Cancelled
                                             : TJobOutcome::Done;
@@ -105,6 +119,24 @@ void TJobRunner::Ended() {
     StartNext();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// One at a time from the queue: a result that opens a nested event loop does not let a later
+// one run before the ones already delivered.
+void TJobRunner::RunResults() {
+    for (;;) {
+        std::function<void()> result;
+        {
+            const QMutexLocker lock(&FShared->ResultsLock);
+            if (FShared->Results.empty()) {
+                FShared->ResultsPosted = false;
+                return;
+            }
+            result = std::move(FShared->Results.front());
+            FShared->Results.pop_front();
+        }
+        RunReportingErrors(result);
+    }
 }
 
 void TJobRunner::ReportProgress() {

@@ -16,10 +16,13 @@ enum class TJobOutcome { Done, Cancelled, Failed };
 class TJobControl {
 public:
     [[nodiscard]] bool Cancelled() const noexcept { return FCancelled->load(std::memory_order_relaxed); }
+    /// The same as a flag, for work that takes one (it stays valid while the work runs).
+    [[nodiscard]] const std::atomic<bool>& CancelFlag() const noexcept { return *FCancelled; }
     /// Coalesced: the runner's thread hears the latest figures, not every call.
     void Progress(qint64 done, qint64 total);
     /// Runs result on the runner's thread through the error boundary, in the order delivered,
-    /// and before the job's finished handler.
+    /// and before the job's finished handler. Results delivered while the runner's thread is
+    /// busy are run together in one event, so a result per log line stays cheap.
     void Deliver(std::function<void()> result);
 
 private:
@@ -71,6 +74,7 @@ private:
     void StartNext();
     void Ended();
     void ReportProgress();
+    void RunResults();
 
     std::deque<TQueued> FQueue;
     QThread* FThread = nullptr;

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,7 @@ namespace {
 constexpr size_t kIniLineLimit = 255;
 constexpr int kPublishingPage = 3;
 constexpr int kFtpPage = 4;
+const QString kReadingPassword = QStringLiteral("Reading the password…");
 const QString kNoProjectMessage =
     QStringLiteral("No project filename exists!\n\rPlease create/save project first.");
 
@@ -329,7 +331,19 @@ void TfrmDLGProperties::ReadPassword(const std::string& stored) {
     if (stored.empty() && txtFTP_Host->text().isEmpty() && txtFTP_Username->text().isEmpty())
         return;
     FStoreKey = PasswordKey(txtFTP_Host->text(), seFTP_Port->value(), txtFTP_Username->text());
-    const TSecretResult answer = SecretStore().ReadSecret(FStoreKey);
+    // The store may wait for its unlock prompt: the dialog answers meanwhile, the box says why
+    // it is not ready.
+    FReadingPassword = true;
+    txtFTP_Password->setEnabled(false);
+    txtFTP_Password->setPlaceholderText(kReadingPassword);
+    SecretStore().ReadSecretAsync(
+        FStoreKey, this, [this, stored](const TSecretResult& answer) { PasswordRead(stored, answer); });
+}
+
+void TfrmDLGProperties::PasswordRead(const std::string& stored, const TSecretResult& answer) {
+    FReadingPassword = false;
+    txtFTP_Password->setPlaceholderText(QString());
+    txtFTP_Password->setEnabled(true);
     if (answer.Status == TSecretStatus::Ok)
         FStoreValue = answer.Value;
     if (answer.Status == TSecretStatus::Unavailable) {
@@ -342,27 +356,46 @@ void TfrmDLGProperties::ReadPassword(const std::string& stored) {
     }
     // A password still in the project file is shown and moves to the store at the next OK.
     txtFTP_Password->setText(stored.empty() ? FStoreValue.value_or(QString()) : Q(stored));
+    if (std::exchange(FAcceptWhenRead, false))
+        accept();
 }
 
-TfrmDLGProperties::TPasswordPlan TfrmDLGProperties::StorePassword() {
+void TfrmDLGProperties::StorePassword(std::function<void(const TPasswordPlan&)> then) {
     TPasswordPlan plan;
     plan.Key = PasswordKey(txtFTP_Host->text(), seFTP_Port->value(), txtFTP_Username->text());
     const QString password = txtFTP_Password->text();
-    if (password.isEmpty() || (FStoreValue && plan.Key == FStoreKey && password == *FStoreValue))
-        return plan;
-    const TSecretResult answer = SecretStore().WriteSecret(plan.Key, password);
-    if (answer.Status == TSecretStatus::Ok)
-        return plan;
-    plan.FileValue = password.toStdString();
-    plan.Refusal = answer.Error.isEmpty() ? QStringLiteral("no answer") : answer.Error;
-    return plan;
+    if (password.isEmpty() || (FStoreValue && plan.Key == FStoreKey && password == *FStoreValue)) {
+        then(plan);
+        return;
+    }
+    // OK waits for the store: the password stays as sent, and a second OK is not taken.
+    SetStoring(true);
+    SecretStore().WriteSecretAsync(plan.Key, password, this,
+                                   [this, plan, password, then = std::move(then),
+                                    closes = FCloses](const TSecretResult& answer) mutable {
+                                       if (closes != FCloses)
+                                           return; // cancelled meanwhile: the dialog writes nothing more
+                                       SetStoring(false);
+                                       if (answer.Status != TSecretStatus::Ok) {
+                                           plan.FileValue = password.toStdString();
+                                           plan.Refusal = answer.Error.isEmpty() ? QStringLiteral("no answer")
+                                                                                 : answer.Error;
+                                       }
+                                       then(plan);
+                                   });
+}
+
+void TfrmDLGProperties::SetStoring(bool storing) {
+    FStoring = storing;
+    txtFTP_Password->setEnabled(!storing);
+    ButtonPanel1->button(QDialogButtonBox::Ok)->setEnabled(!storing);
 }
 
 void TfrmDLGProperties::PasswordWritten(const TPasswordPlan& plan) {
     // What the store held for the account read at opening goes when the project names another
     // account now (the password moved with it) or no password any more.
     if (FStoreValue && (plan.Key != FStoreKey || txtFTP_Password->text().isEmpty()))
-        SecretStore().DeleteSecret(FStoreKey);
+        SecretStore().DeleteSecretAsync(FStoreKey, this, {});
     // Said when the password first goes into this project's file, not at every OK.
     if (!plan.Refusal.isEmpty() && FFilePassword.empty())
         Platform().ShowMessage(
@@ -421,20 +454,35 @@ void TfrmDLGProperties::WriteProject(const std::string& password) {
 }
 
 void TfrmDLGProperties::accept() {
+    if (FStoring)
+        return; // the OK before waits for the store
     if (!RootsFit())
         return;
-    const TPasswordPlan password = StorePassword();
-    try {
-        // One write for the fields and the edited tag: a file that cannot be written is said once.
-        WriteProject(password.FileValue);
-    } catch (const EFileError& error) {
-        // Nothing typed is lost: the dialog stays open for another try or a Cancel.
-        Platform().ShowMessage(QStringLiteral("The project settings could not be saved.\n\r") +
-                               QString::fromUtf8(error.what()));
+    if (FReadingPassword) { // what the store holds decides what OK writes
+        FAcceptWhenRead = true;
         return;
     }
-    PasswordWritten(password);
-    QDialog::accept();
+    StorePassword([this](const TPasswordPlan& password) {
+        try {
+            // One write for the fields and the edited tag: a file that cannot be written is said once.
+            WriteProject(password.FileValue);
+        } catch (const EFileError& error) {
+            // Nothing typed is lost: the dialog stays open for another try or a Cancel.
+            Platform().ShowMessage(QStringLiteral("The project settings could not be saved.\n\r") +
+                                   QString::fromUtf8(error.what()));
+            return;
+        }
+        PasswordWritten(password);
+        QDialog::accept();
+    });
+}
+
+void TfrmDLGProperties::done(int result) {
+    ++FCloses;
+    FAcceptWhenRead = false;
+    if (FStoring)
+        SetStoring(false);
+    QDialog::done(result);
 }
 
 std::optional<bool> ExecuteProjectProperties(const std::string& projectFile,

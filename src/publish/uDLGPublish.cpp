@@ -1,7 +1,7 @@
 #include "publish/uDLGPublish.h"
 
-#include "platform/uBackgroundRun.h"
 #include "platform/uErrorBoundary.h"
+#include "platform/uJobRunner.h"
 #include "platform/uPlatform.h"
 #include "platform/uSecretStore.h"
 #include "project/core/uFtpAccount.h"
@@ -33,9 +33,9 @@ namespace {
 
 constexpr int kDialogWidth = 560;
 constexpr int kDialogHeight = 470;
-constexpr double kHeadingScale = 1.25;   // the heading's font against the dialog's
-constexpr int kLogEndRuleWidth = 28;     // the hyphen line after a copied log
-constexpr int kRunStateIntervalMs = 100; // how often a run's new lines and progress are shown
+constexpr double kHeadingScale = 1.25; // the heading's font against the dialog's
+constexpr int kLogEndRuleWidth = 28;   // the hyphen line after a copied log
+constexpr int kLogBatchMs = 100;       // a run's lines are added to the log at most this often
 constexpr char kWarningPrefix[] = "Warning: ";
 
 std::string WithSeparator(const QLineEdit* field) {
@@ -45,12 +45,13 @@ std::string WithSeparator(const QLineEdit* field) {
 } // namespace
 
 TfrmDLGPublish::TfrmDLGPublish(TPublishDialogHost host, QWidget* parent)
-    : QDialog(parent), FHost(std::move(host)), FRun(new TBackgroundRun(this)) {
+    : QDialog(parent), FHost(std::move(host)), FRun(new TJobRunner(this)) {
     CreateControls();
     ReadRoots();
 }
 
 TfrmDLGPublish::~TfrmDLGPublish() {
+    // The job uses FJob: it ends before the members go.
     if (FRun->Running()) {
         btnCancelClick();
         FRun->Wait();
@@ -132,8 +133,9 @@ void TfrmDLGPublish::CreateControls() {
     pbar->setValue(0);
     lbLog = new TLogList(this);
     lbLog->setObjectName(QStringLiteral("lbLog"));
-    FRunStateTimer = new QTimer(this);
-    FRunStateTimer->setInterval(kRunStateIntervalMs);
+    FLogTimer = new QTimer(this);
+    FLogTimer->setSingleShot(true);
+    FLogTimer->setInterval(kLogBatchMs);
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Close, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
 
@@ -157,7 +159,8 @@ void TfrmDLGPublish::CreateControls() {
     connect(btnUpload, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnUploadClick));
     connect(btnDryRun, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnDryRunClick));
     connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnCancelClick));
-    connect(FRunStateTimer, &QTimer::timeout, this, Guarded(this, &TfrmDLGPublish::ShowRunState));
+    connect(FRun, &TJobRunner::Progress, this, Guarded(this, &TfrmDLGPublish::ShowProgress));
+    connect(FLogTimer, &QTimer::timeout, this, Guarded([this] { lbLog->Flush(); }));
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, Guarded(this, &QDialog::reject));
     connect(btnSourceRoot, &QToolButton::clicked, this,
             Guarded([this] { BrowseFolder(deProj_SourceRoot, QStringLiteral("Source Root Path")); }));
@@ -197,32 +200,32 @@ void TfrmDLGPublish::WriteLogLine(const QString& line) {
     lbLog->AppendLine(line);
 }
 
-// On the run's thread: queued for the next batch, never one event per line.
+// On the job's thread: the line is handed to the dialog, after the ones before it.
 void TfrmDLGPublish::RunWritesLogLine(const std::string& line) {
     const QString text = Q(line);
     emit RunLogLine(text);
-    lbLog->PostLine(text);
+    FRunControl->Deliver([this, text] {
+        // Added in batches: a list insertion per line would make a long run's end wait.
+        lbLog->PostLine(text);
+        if (!FLogTimer->isActive())
+            FLogTimer->start();
+    });
 }
 
 void TfrmDLGPublish::RunMovesOn(int position, int maximum) {
     emit RunProgress(position, maximum);
-    FRunPosition = (std::int64_t(position) << 32) | std::uint32_t(maximum);
+    FRunControl->Progress(position, maximum);
 }
 
-void TfrmDLGPublish::ShowRunState() {
-    lbLog->Flush();
-    if (const std::int64_t packed = FRunPosition.exchange(-1); packed != -1)
-        ShowProgress(int(packed >> 32), int(std::uint32_t(packed)));
-}
-
-void TfrmDLGPublish::ShowProgress(int position, int maximum) {
+void TfrmDLGPublish::ShowProgress(qint64 position, qint64 maximum) {
     // A list of one entry is complete at its first; a zero range would show a busy bar.
-    pbar->setRange(0, std::max(maximum, 1));
-    pbar->setValue(maximum <= 0 ? 1 : position);
+    pbar->setRange(0, int(std::max<qint64>(maximum, 1)));
+    pbar->setValue(maximum <= 0 ? 1 : int(position));
 }
 
 void TfrmDLGPublish::SetRunning(bool running) {
     FPublishing = running;
+    FCancelAsked = false;
     for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnDryRun),
                              static_cast<QWidget*>(btnSourceRoot), static_cast<QWidget*>(btnDestRoot),
                              static_cast<QWidget*>(cbOnlyChanged), static_cast<QWidget*>(cbCheckLinks),
@@ -286,21 +289,13 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
 }
 
 void TfrmDLGPublish::StartRun(std::function<void()> work) {
-    FRunPosition = -1;
-    FRunStateTimer->start();
-    FRun->Start(std::move(work), [this](bool failed) { RunFinished(failed); });
-}
-
-std::string TfrmDLGPublish::UploadPassword(const TFtpAccount& account) {
-    if (!account.StoredPassword.empty()) // kept in the file where no secret store answered
-        return account.StoredPassword;
-    const TSecretResult answer =
-        SecretStore().ReadSecret(Q(FtpPasswordKey(account.Host, account.Port, account.Username)));
-    if (answer.Status == TSecretStatus::Unavailable)
-        WriteLogLine(
-            QStringLiteral("The desktop's secret store does not answer (%1); uploading without a password.")
-                .arg(answer.Error));
-    return answer.Status == TSecretStatus::Ok ? answer.Value.toStdString() : std::string();
+    FRun->Start(
+        [this, work = std::move(work)](TJobControl& control) {
+            FRunControl = &control;
+            const auto forget = qScopeGuard([this] { FRunControl = nullptr; });
+            work();
+        },
+        [this](TJobOutcome outcome) { RunFinished(outcome == TJobOutcome::Failed); });
 }
 
 void TfrmDLGPublish::btnUploadClick() {
@@ -332,16 +327,44 @@ void TfrmDLGPublish::StartUpload(std::unique_ptr<TPublishAndUpload> job) {
             QStringLiteral("No Destination Root to upload!\n\rPlease publish the project first."));
         return;
     }
-    settings.Password = UploadPassword(settings.Account);
+    FJob = std::move(job);
+    SetRunning(true);
+    const TFtpAccount& account = settings.Account;
+    if (!account.StoredPassword.empty()) { // kept in the file where no secret store answered
+        const TSecretResult kept{TSecretStatus::Ok, Q(account.StoredPassword), {}};
+        UploadWithPassword(std::move(settings), kept);
+        return;
+    }
+    // The dialog keeps answering while the store (or its unlock prompt) takes its time.
+    FReadingPassword = true;
+    const QString key = Q(FtpPasswordKey(account.Host, account.Port, account.Username));
+    SecretStore().ReadSecretAsync(
+        key, this, [this, settings = std::move(settings)](const TSecretResult& answer) mutable {
+            FReadingPassword = false;
+            UploadWithPassword(std::move(settings), answer);
+        });
+}
+
+void TfrmDLGPublish::UploadWithPassword(TUploadSettings settings, const TSecretResult& answer) {
+    if (FCancelAsked || FCloseAfterRun) { // while the store was asked
+        if (FCancelAsked)
+            WriteLogLine(QString::fromLatin1(UploadCancelledLine));
+        EndWithoutRun();
+        return;
+    }
+    if (answer.Status == TSecretStatus::Unavailable)
+        WriteLogLine(
+            QStringLiteral("The desktop's secret store does not answer (%1); uploading without a password.")
+                .arg(answer.Error));
+    settings.Password = answer.Status == TSecretStatus::Ok ? answer.Value.toStdString() : std::string();
     if (const std::string problem = UploadPasswordProblem(settings.Password); !problem.empty()) {
+        EndWithoutRun();
         Platform().ShowMessage(Q(problem));
         return;
     }
     TUploadEvents events;
     events.Log = [this](const std::string& line) { RunWritesLogLine(line); };
     events.Progress = [this](int position, int maximum) { RunMovesOn(position, maximum); };
-    FJob = std::move(job);
-    SetRunning(true);
     StartRun([this, settings = std::move(settings), events = std::move(events)] {
         const TUploadResult result = FJob->Upload(settings, events);
         if (result.Refused)
@@ -351,13 +374,24 @@ void TfrmDLGPublish::StartUpload(std::unique_ptr<TPublishAndUpload> job) {
 
 void TfrmDLGPublish::btnCancelClick() {
     if (FJob)
-        FJob->Cancel();
+        FJob->Cancel(); // the publisher and the uploader stop after the file in progress
+    FRun->Cancel();
+    FCancelAsked = true;
     btnCancel->setEnabled(false); // taken: the run says so in the log when it stops
 }
 
+// An upload that ends before its job starts: the dialog is as after a run.
+void TfrmDLGPublish::EndWithoutRun() {
+    FJob.reset();
+    SetRunning(false);
+    emit PublishingFinished();
+    if (FCloseAfterRun)
+        QTimer::singleShot(0, this, &QDialog::reject);
+}
+
 void TfrmDLGPublish::RunFinished(bool failed) {
-    FRunStateTimer->stop();
-    ShowRunState(); // the run's last lines, before anyone hears that it ended
+    FLogTimer->stop();
+    lbLog->Flush(); // the run's last lines, before anyone hears that it ended
     std::unique_ptr<TPublishAndUpload> job = std::move(FJob);
     const bool goesOn = job && !FCloseAfterRun && !failed;
     if (goesOn && !job->UploadSkip().empty())

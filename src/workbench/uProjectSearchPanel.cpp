@@ -3,8 +3,8 @@
 #include "editors/core/uTextDocument.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
-#include "platform/uBackgroundRun.h"
 #include "platform/uErrorBoundary.h"
+#include "platform/uJobRunner.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
 #include "project/core/uProjectSession.h"
@@ -57,7 +57,7 @@ std::string EditorBytes(const QsciScintilla& editor) {
 
 TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs& tabs, TLog log,
                                          QWidget* parent)
-    : QWidget(parent), FSession(session), FTabs(tabs), FLog(std::move(log)), FRun(new TBackgroundRun(this)) {
+    : QWidget(parent), FSession(session), FTabs(tabs), FLog(std::move(log)), FRun(new TJobRunner(this)) {
     setObjectName(QStringLiteral("pnlSearch"));
     auto* title = new QLabel(QStringLiteral("Find in Project"), this);
     btnClose = new QToolButton(this);
@@ -138,8 +138,7 @@ TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs
 }
 
 TProjectSearchPanel::~TProjectSearchPanel() {
-    FCancel = true;
-    FRun->Wait();
+    delete FRun; // cancels and waits for the work, before the members it hands results to go
 }
 
 bool TProjectSearchPanel::IsSearching() const {
@@ -210,11 +209,11 @@ void TProjectSearchPanel::btnFindClick() {
     FSummary = {};
     FTotal = 0;
     FPattern = pattern;
-    FCancel = false;
     lblSummary->setText(QStringLiteral("Searching..."));
     SetRunning(true);
     FRun->Start(
-        [this, pattern, files = std::move(files), root, editorTexts = std::move(editorTexts)] {
+        [this, pattern, files = std::move(files), root,
+         editorTexts = std::move(editorTexts)](TJobControl& control) {
             const std::vector<std::string> paths = root.empty() ? files : FilesUnder(root);
             std::vector<TSearchSource> sources;
             sources.reserve(paths.size());
@@ -224,21 +223,18 @@ void TProjectSearchPanel::btnFindClick() {
                     {path, open == editorTexts.end() ? std::nullopt : std::optional(open->second)});
             }
             const int total = int(sources.size());
-            const TSearchSummary summary = SearchSources(
-                *pattern, sources, FCancel, [this, total](std::vector<TFileMatches>&& batch, int done) {
-                    auto shared = std::make_shared<std::vector<TFileMatches>>(std::move(batch));
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, shared, done, total] {
-                            FTotal = total;
-                            AddResults(*shared, done);
-                        },
-                        Qt::QueuedConnection);
-                });
-            QMetaObject::invokeMethod(
-                this, [this, summary] { FSummary = summary; }, Qt::QueuedConnection);
+            const TSearchSummary summary =
+                SearchSources(*pattern, sources, control.CancelFlag(),
+                              [this, &control, total](std::vector<TFileMatches>&& batch, int done) {
+                                  auto shared = std::make_shared<std::vector<TFileMatches>>(std::move(batch));
+                                  control.Deliver([this, shared, done, total] {
+                                      FTotal = total;
+                                      AddResults(*shared, done);
+                                  });
+                              });
+            control.Deliver([this, summary] { FSummary = summary; });
         },
-        [this](bool) { RunFinished(); });
+        [this](TJobOutcome) { RunFinished(); });
 }
 
 void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch, int done) {
@@ -300,7 +296,7 @@ void TProjectSearchPanel::SetRunning(bool running) {
 }
 
 void TProjectSearchPanel::btnCancelClick() {
-    FCancel = true;
+    FRun->Cancel();
 }
 
 void TProjectSearchPanel::tvResultsDblClick(QTreeWidgetItem* item) {
@@ -501,21 +497,19 @@ void TProjectSearchPanel::UndoReplaceInProject() {
 void TProjectSearchPanel::RunFiles(std::size_t count, std::function<TFileStep(std::size_t)> step,
                                    std::function<void(std::size_t done)> finished) {
     FRunDone = 0;
-    FCancel = false;
     SetRunning(true);
     pbSearch->setMaximum(int(std::max<std::size_t>(1, count)));
     FRun->Start(
-        [this, count, step = std::move(step)] {
+        [this, count, step = std::move(step)](TJobControl& control) {
             std::vector<TFileStep> batch;
-            const auto handOn = [this, &batch](std::size_t done) {
+            const auto handOn = [this, &batch, &control](std::size_t done) {
                 auto shared = std::make_shared<std::vector<TFileStep>>(std::move(batch));
                 batch.clear();
-                QMetaObject::invokeMethod(
-                    this, [this, shared, done] { TakeSteps(*shared, done); }, Qt::QueuedConnection);
+                control.Deliver([this, shared, done] { TakeSteps(*shared, done); });
             };
             std::size_t done = 0;
             try {
-                for (; done < count && !FCancel; ++done) {
+                for (; done < count && !control.Cancelled(); ++done) {
                     batch.push_back(step(done));
                     if (batch.size() >= kStepBatch)
                         handOn(done + 1);
@@ -526,7 +520,7 @@ void TProjectSearchPanel::RunFiles(std::size_t count, std::function<TFileStep(st
             }
             handOn(done);
         },
-        [this, finished = std::move(finished)](bool) {
+        [this, finished = std::move(finished)](TJobOutcome) {
             SetRunning(false);
             finished(FRunDone);
             emit ReplaceFinished();

@@ -40,6 +40,29 @@ TEST(JobRunnerTest, ResultsAndEndsArriveInOrderOnTheRunnersThread) {
                                   "c 1", "c 2", "c ends"}));
 }
 
+// Results delivered while one of them holds a nested event loop (a message box) wait for it,
+// and the job's end, heard inside that loop, still comes after every one of them.
+TEST(JobRunnerTest, TheEndDoesNotOvertakeResultsWaitingBehindANestedLoop) {
+    TJobRunner runner;
+    QStringList heard;
+    std::atomic<bool> firstRuns = false;
+    runner.Start(
+        [&](TJobControl& control) {
+            control.Deliver([&] {
+                heard << QStringLiteral("first");
+                firstRuns = true;
+                QTest::qWait(200);
+                heard << QStringLiteral("first returns");
+            });
+            while (!firstRuns)
+                QThread::msleep(1);
+            control.Deliver([&] { heard << QStringLiteral("second"); });
+        },
+        [&](TJobOutcome) { heard << QStringLiteral("end"); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains("first returns"); }, 5000));
+    EXPECT_EQ(heard, QStringList({"first", "second", "end", "first returns"}));
+}
+
 // Cancel reaches the running work and drops the queued jobs, which end without running.
 TEST(JobRunnerTest, CancelStopsTheRunningJobAndDropsTheQueuedOnes) {
     TJobRunner runner;

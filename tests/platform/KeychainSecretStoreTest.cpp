@@ -116,3 +116,40 @@ TEST_F(KeychainSecretStoreTest, APasswordMakesTheRoundTripThroughGnomeKeyring) {
     EXPECT_EQ(gone.Status, TSecretStatus::Unavailable);
     EXPECT_FALSE(gone.Error.isEmpty());
 }
+
+// Asked without waiting, the store answers later from the event loop, never within the call;
+// an asker gone by then hears nothing, and the store has done its part all the same.
+TEST_F(KeychainSecretStoreTest, TheAsyncCallsAnswerFromTheEventLoop) {
+    TKeychainSecretStore store(QStringLiteral("Quorvel test"));
+    const QString key = QStringLiteral("ftp://ann@ftp.example.org:21");
+    QObject asker;
+    std::vector<TSecretResult> answers;
+    const auto ask = [&](const std::function<void(TSecretStore::TAnswer)>& call) {
+        const std::size_t before = answers.size();
+        call([&](const TSecretResult& answer) { answers.push_back(answer); });
+        EXPECT_EQ(answers.size(), before) << "answered within the call";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() > before; }, 20000));
+        return answers.size() > before ? answers.back() : TSecretResult{};
+    };
+
+    const TSecretResult written =
+        ask([&](auto answer) { store.WriteSecretAsync(key, QStringLiteral("s3cret wörd"), &asker, answer); });
+    ASSERT_EQ(written.Status, TSecretStatus::Ok) << written.Error.toStdString();
+    const TSecretResult read = ask([&](auto answer) { store.ReadSecretAsync(key, &asker, answer); });
+    EXPECT_EQ(read.Status, TSecretStatus::Ok) << read.Error.toStdString();
+    EXPECT_EQ(read.Value, QStringLiteral("s3cret wörd"));
+    EXPECT_EQ(ask([&](auto answer) {
+                  store.ReadSecretAsync(QStringLiteral("ftp://bob@ftp.example.org:21"), &asker, answer);
+              }).Status,
+              TSecretStatus::NotFound);
+
+    bool heard = false;
+    auto gone = std::make_unique<QObject>();
+    store.DeleteSecretAsync(key, gone.get(), [&](const TSecretResult&) { heard = true; });
+    gone.reset();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return store.ReadSecret(key).Status == TSecretStatus::NotFound; }, 20000));
+    QTest::qWait(50);
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(answers.size(), 3u);
+}

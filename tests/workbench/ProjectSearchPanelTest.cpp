@@ -366,6 +366,28 @@ TEST_F(ProjectSearchPanelTest, ReplaceAsksFirstNamingTheMatchesAndFilesAndNoLeav
 
 // Closed files are written on a worker: the window is free, shows progress and can cancel; the
 // files done stay done and can be put back, the others are untouched.
+// Cancel reaches a running search: it ends early, says so, and the next search runs afresh.
+TEST_F(ProjectSearchPanelTest, CancelStopsASearchAndTheNextOneRunsWhole) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 1000; ++i)
+        files.push_back(Write("site/p" + std::to_string(1000 + i) + ".html", "<p>#FOOTER#</p>\n"));
+    TProjectSearchPanel& panel = StartWithFiles(files);
+    QSignalSpy finished(&panel, &TProjectSearchPanel::SearchFinished);
+    panel.edtFind->setText("#FOOTER#");
+    panel.btnFindClick();
+    EXPECT_TRUE(panel.IsSearching());
+    QTest::mouseClick(panel.btnCancel, Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(panel.IsSearching());
+    EXPECT_LT(panel.tvResults->topLevelItemCount(), 1000);
+    EXPECT_TRUE(panel.lblSummary->text().endsWith(" - Search cancelled."))
+        << panel.lblSummary->text().toStdString();
+
+    Find(panel, "#FOOTER#");
+    EXPECT_EQ(panel.tvResults->topLevelItemCount(), 1000);
+    EXPECT_FALSE(panel.lblSummary->text().contains("cancelled"));
+}
+
 TEST_F(ProjectSearchPanelTest, ReplaceRunsOnAWorkerThatCancelStopsBetweenFiles) {
     std::vector<std::string> files;
     for (int i = 0; i < 400; ++i)

@@ -23,6 +23,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
@@ -58,6 +59,10 @@ protected:
     }
     static void SetCheck(QListWidget* list, int row, bool on) {
         list->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    /// Waits until the store has answered every call (a delete after OK is not waited for).
+    bool StoreAnswered() {
+        return QTest::qWaitFor([this] { return Secrets.Pending() == 0; }, 5000);
     }
     [[nodiscard]] std::string Bytes() const { return ReadBytes(Project); }
     [[nodiscard]] std::string Folder() const { return Dir.Path("site") + "/"; }
@@ -302,6 +307,7 @@ TEST_F(PropertiesDialogTest, TheFtpPasswordGoesToTheSecretStoreNotTheProjectFile
                 d.txtFTP_Password->setText(c.Typed);
             Ok(d);
         }));
+        ASSERT_TRUE(StoreAnswered());
         EXPECT_EQ(IniValue(Project, "FTP", "Password"), c.FileAfter);
         EXPECT_EQ(Secrets.Secrets.contains(key) ? std::optional<QString>(Secrets.Secrets.value(key))
                                                 : std::nullopt,
@@ -489,6 +495,7 @@ TEST_F(PropertiesDialogTest, AFailedOkSaysOneTrueThingAndThePasswordNoteComesOnc
         std::filesystem::remove(Project);
         std::filesystem::create_directory(Project);
         Ok(d);
+        ASSERT_TRUE(StoreAnswered());
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(Script.Messages().size(), 1) << Script.Messages().join('|').toStdString();
         EXPECT_TRUE(Script.Messages().value(0).startsWith("The project settings could not be saved.\n\r"));
@@ -543,12 +550,73 @@ TEST_F(PropertiesDialogTest, APasswordMovesWithItsAccountInTheSecretStore) {
                 d.txtFTP_Password->clear();
             Ok(d);
         }));
+        ASSERT_TRUE(StoreAnswered());
         QMap<QString, QString> expected;
         if (!c.Clear)
             expected.insert(TfrmDLGProperties::PasswordKey(c.Host, c.Port, c.User), "s3cret");
         EXPECT_EQ(Secrets.Secrets, expected);
         EXPECT_EQ(IniValue(Project, "FTP", "Password"), "");
     }
+    EXPECT_TRUE(Script.Messages().isEmpty());
+}
+
+// A store that answers late (an unlock prompt) leaves the window running: the password box says
+// it is being read, an OK meanwhile goes on when the answer comes, and an OK that sends a
+// password closes the dialog once the store has taken it; a Cancel meanwhile writes nothing.
+TEST_F(PropertiesDialogTest, ALateSecretStoreLeavesTheWindowRunningAndTheDialogGoesOnWithItsAnswer) {
+    const std::string text = "[Header]\nName=Demo\n[FTP]\nHost=ftp.example.org\nUsername=ann\n";
+    Open(text);
+    const QString key = TfrmDLGProperties::PasswordKey("ftp.example.org", 21, "ann");
+    Secrets.Secrets = {{key, "s3cret"}};
+    Secrets.AnswerDelayMs = 300;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    const auto waitsAndTicks = [&](TfrmDLGProperties& d, const std::function<bool()>& until) {
+        ticks = 0;
+        EXPECT_TRUE(d.WaitsForSecretStore());
+        EXPECT_FALSE(d.txtFTP_Password->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor(until, 5000));
+        EXPECT_GT(ticks, 5) << "the event loop ran while the store was asked";
+    };
+
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        EXPECT_EQ(d.txtFTP_Password->placeholderText(), "Reading the password\u2026");
+        EXPECT_EQ(d.txtFTP_Password->text(), "");
+        d.txtProj_Name->setText("Early");
+        Ok(d); // before the answer: taken when it comes
+        waitsAndTicks(d, [&] { return !d.isVisible(); });
+    }));
+    EXPECT_EQ(IniValue(Project, "Header", "Name"), "Early");
+    EXPECT_EQ(Secrets.Calls, QStringList({"Read " + key}));
+
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.txtFTP_Password->isEnabled(); }, 5000));
+        EXPECT_EQ(d.txtFTP_Password->placeholderText(), "");
+        EXPECT_EQ(d.txtFTP_Password->text(), "s3cret");
+        d.txtFTP_Password->setText("n3w");
+        Ok(d);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+        Ok(d); // a second OK meanwhile is not taken
+        waitsAndTicks(d, [&] { return !d.isVisible(); });
+    }));
+    EXPECT_EQ(Secrets.Secrets.value(key), "n3w");
+    EXPECT_EQ(Secrets.Calls.count("Write " + key), 1);
+    EXPECT_EQ(IniValue(Project, "FTP", "Password"), "");
+
+    SaveFileAtomically(Project, text);
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.txtFTP_Password->isEnabled(); }, 5000));
+        d.txtProj_Name->setText("Cancelled");
+        d.txtFTP_Password->setText("later");
+        Ok(d);
+        Cancel(d);
+    }));
+    ASSERT_TRUE(StoreAnswered());
+    EXPECT_EQ(Bytes(), text);
     EXPECT_TRUE(Script.Messages().isEmpty());
 }
 
