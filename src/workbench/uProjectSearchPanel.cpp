@@ -133,6 +133,10 @@ TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs
     connect(btnReplace, &QPushButton::clicked, this, Guarded(this, &TProjectSearchPanel::btnReplaceClick));
     connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TProjectSearchPanel::btnCancelClick));
     connect(btnClose, &QToolButton::clicked, this, Guarded([this] { hide(); }));
+    connect(FRun, &TJobRunner::Progress, this, Guarded([this](qint64 done, qint64 total) {
+                pbSearch->setMaximum(int(std::max<qint64>(1, total)));
+                pbSearch->setValue(int(done));
+            }));
     connect(tvResults, &QTreeWidget::itemDoubleClicked, this,
             Guarded([this](QTreeWidgetItem* item, int) { tvResultsDblClick(item); }));
 }
@@ -207,7 +211,6 @@ void TProjectSearchPanel::btnFindClick() {
     tvResults->clear();
     FResults.clear();
     FSummary = {};
-    FTotal = 0;
     FPattern = pattern;
     lblSummary->setText(QStringLiteral("Searching..."));
     SetRunning(true);
@@ -227,19 +230,15 @@ void TProjectSearchPanel::btnFindClick() {
                 SearchSources(*pattern, sources, control.CancelFlag(),
                               [this, &control, total](std::vector<TFileMatches>&& batch, int done) {
                                   auto shared = std::make_shared<std::vector<TFileMatches>>(std::move(batch));
-                                  control.Deliver([this, shared, done, total] {
-                                      FTotal = total;
-                                      AddResults(*shared, done);
-                                  });
+                                  control.Deliver([this, shared] { AddResults(*shared); });
+                                  control.Progress(done, total);
                               });
             control.Deliver([this, summary] { FSummary = summary; });
         },
         [this](TJobOutcome) { RunFinished(); });
 }
 
-void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch, int done) {
-    pbSearch->setMaximum(std::max(1, FTotal));
-    pbSearch->setValue(done);
+void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch) {
     for (TFileMatches& file : batch) {
         auto* fileItem = new QTreeWidgetItem(tvResults);
         fileItem->setText(0, QStringLiteral("%1 (%2)").arg(Q(file.Path)).arg(file.Matches.size()));
@@ -511,6 +510,7 @@ void TProjectSearchPanel::RunFiles(std::size_t count, std::function<TFileStep(st
             try {
                 for (; done < count && !control.Cancelled(); ++done) {
                     batch.push_back(step(done));
+                    control.Progress(qint64(done + 1), qint64(count));
                     if (batch.size() >= kStepBatch)
                         handOn(done + 1);
                 }
@@ -541,7 +541,6 @@ void TProjectSearchPanel::TakeSteps(std::vector<TFileStep>& steps, std::size_t d
             FUndoFiles.push_back(std::move(*step.Kept));
     }
     FRunDone = done;
-    pbSearch->setValue(int(done));
 }
 
 void TProjectSearchPanel::ReplaceRunFinished(std::size_t done, std::size_t count) {

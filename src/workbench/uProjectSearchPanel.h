@@ -86,7 +86,7 @@ private:
 
     [[nodiscard]] std::vector<std::string> ProjectFilesToSearch() const;
     [[nodiscard]] QsciScintilla* OpenEditor(const std::string& path) const;
-    void AddResults(std::vector<TFileMatches>& batch, int done);
+    void AddResults(std::vector<TFileMatches>& batch);
     void RunFinished();
     void SetRunning(bool running);
     [[nodiscard]] TReplaceOutcome ReplaceInEditor(QsciScintilla& editor, const TFileMatches& chosen,
@@ -124,7 +124,6 @@ private:
     std::shared_ptr<const TSearchPattern> FPattern;
     std::vector<TFileMatches> FResults;
     TSearchSummary FSummary;
-    int FTotal = 0;
     TRunTotals FTotals;
     std::size_t FRunDone = 0;
     // The originals of the files the last Replace in Project wrote, and how many open
