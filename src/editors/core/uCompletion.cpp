@@ -260,17 +260,18 @@ struct THtmlState {
         Other
     };
     TWhere Where = Data;
-    std::vector<std::string> Open; // the open elements, the innermost last, as written
-    size_t TagStart = 0;           // the tag's "<"
+    // Names are views into the text read, which outlives the state: no copies while reading.
+    std::vector<std::string_view> Open; // the open elements, the innermost last, as written
+    size_t TagStart = 0;                // the tag's "<"
     bool EndTag = false;
     bool SelfClosing = false;
-    std::string Tag;
-    std::vector<std::string> Attributes; // of the tag so far
+    std::string_view Tag;
+    std::vector<std::string_view> Attributes; // of the tag so far
     size_t AttributeStart = 0;
     size_t ValueStart = 0;
     char Quote = 0;
     size_t RawStart = 0; // the content of a script or style element
-    std::string RawName;
+    std::string_view RawName;
 };
 
 bool IsWord(std::string_view text, size_t i, std::string_view word) {
@@ -290,11 +291,12 @@ void CloseTag(THtmlState& state, size_t after, const TCompletionData& data) {
             }
         return;
     }
-    if (state.SelfClosing || data.IsVoid(LowerCase(state.Tag)))
+    if (state.SelfClosing || data.IsVoid(state.Tag))
         return;
     state.Open.push_back(state.Tag);
-    const std::string name = LowerCase(state.Tag);
-    if (name == "script" || name == "style" || name == "textarea" || name == "title") {
+    const std::string_view name = state.Tag;
+    if (SameIgnoringCase(name, "script") || SameIgnoringCase(name, "style") ||
+        SameIgnoringCase(name, "textarea") || SameIgnoringCase(name, "title")) {
         state.Where = THtmlState::RawText;
         state.RawStart = after;
         state.RawName = state.Tag;
@@ -319,7 +321,7 @@ THtmlState ReadHtml(std::string_view text, size_t caret, const TCompletionData& 
             }
             i = lt + 1;
             state.TagStart = lt;
-            state.Tag.clear();
+            state.Tag = {};
             state.Attributes.clear();
             state.SelfClosing = false;
             if (IsWord(text.substr(0, caret), i, "!--")) {
@@ -337,14 +339,15 @@ THtmlState ReadHtml(std::string_view text, size_t caret, const TCompletionData& 
             }
             break;
         }
-        case THtmlState::TagName:
-            if (IsNameChar(c)) {
-                state.Tag += c;
+        case THtmlState::TagName: {
+            const size_t nameStart = i;
+            while (i < caret && IsNameChar(text[i]))
                 ++i;
-            } else {
+            state.Tag = text.substr(nameStart, i - nameStart);
+            if (i < caret)
                 state.Where = THtmlState::InTag;
-            }
             break;
+        }
         case THtmlState::InTag:
             if (c == '>') {
                 CloseTag(state, i + 1, data);
@@ -360,7 +363,7 @@ THtmlState ReadHtml(std::string_view text, size_t caret, const TCompletionData& 
             break;
         case THtmlState::AttributeName:
             if (IsBlank(c) || c == '=' || c == '>' || c == '/') {
-                state.Attributes.emplace_back(text.substr(state.AttributeStart, i - state.AttributeStart));
+                state.Attributes.push_back(text.substr(state.AttributeStart, i - state.AttributeStart));
                 state.Where = THtmlState::AfterAttributeName;
             } else {
                 ++i;
@@ -440,7 +443,7 @@ TCompletion HtmlCompletion(std::string_view text, size_t caret, const TCompletio
             if (state.Open.empty())
                 return {};
             return Offer(TCompletionKind::EndTag, at(state.TagStart + 2), state.Tag,
-                         Matching({state.Open.back()}, state.Tag));
+                         Matching({std::string(state.Open.back())}, state.Tag));
         }
         return Offer(TCompletionKind::ElementName, at(state.TagStart + 1), state.Tag,
                      Matching(data.Elements(), state.Tag, true));
@@ -455,7 +458,7 @@ TCompletion HtmlCompletion(std::string_view text, size_t caret, const TCompletio
         std::vector<std::string> names = data.Attributes(element);
         std::erase_if(names, [&](const std::string& name) {
             return std::any_of(state.Attributes.begin(), state.Attributes.end(),
-                               [&](const std::string& present) { return SameIgnoringCase(present, name); });
+                               [&](std::string_view present) { return SameIgnoringCase(present, name); });
         });
         return Offer(TCompletionKind::AttributeName, at(start), prefix, Matching(names, prefix, true));
     }
@@ -556,7 +559,8 @@ std::vector<std::string> TCompletionData::AttributeValues(std::string_view eleme
 }
 
 bool TCompletionData::IsVoid(std::string_view element) const {
-    return std::binary_search(FVoid.begin(), FVoid.end(), element);
+    return std::any_of(FVoid.begin(), FVoid.end(),
+                       [element](const std::string& name) { return SameIgnoringCase(name, element); });
 }
 
 std::vector<std::string> TCompletionData::CssProperties() const {
@@ -600,9 +604,9 @@ std::optional<std::string> EndTagFor(std::string_view text, std::int64_t caret, 
         before.EndTag || before.Tag.empty())
         return std::nullopt;
     const bool selfClosing = text[size_t(caret) - 2] == '/';
-    if (selfClosing || data.IsVoid(LowerCase(before.Tag)))
+    if (selfClosing || data.IsVoid(before.Tag))
         return std::nullopt;
-    return "</" + before.Tag + ">";
+    return "</" + std::string(before.Tag) + ">";
 }
 
 std::vector<std::string> PathEntries(std::string_view typed, const TCompletionSources& sources) {

@@ -54,7 +54,7 @@ public:
     /// The fixed values of an attribute of element; none when its value is free.
     [[nodiscard]] std::vector<std::string> AttributeValues(std::string_view element,
                                                            std::string_view attribute) const;
-    /// True for an element that has no end tag (br, img, input, ...).
+    /// True for an element that has no end tag (br, img, input, ...), in any letter case.
     [[nodiscard]] bool IsVoid(std::string_view element) const;
     [[nodiscard]] std::vector<std::string> CssProperties() const;
     /// The keywords a value of property may hold.
