@@ -52,6 +52,7 @@ void SetCloseTagsOption(const std::string& configFile, bool on) {
 TCompletionFeature::TCompletionFeature(TContextSource context) : FContext(std::move(context)) {}
 
 void TCompletionFeature::Attach(TSourceEditor& editor) {
+    (void)TCompletionData::BuiltIn(); // read once now rather than when the first list opens
     FEditor = &editor;
     FConnections = {
         connect(&editor, &QsciScintillaBase::SCN_CHARADDED, this,
