@@ -71,6 +71,27 @@ TEST_F(CompletionFeatureTest, ListsOpenAsTypedAndTheChosenEntryLeadsOn) {
     EXPECT_EQ(Marked(), "<div dir=\"rtl\" |");
 }
 
+TEST_F(CompletionFeatureTest, AStyleSheetIsCompletedAsCssAndHashOffersTheTokenList) {
+    Frame.OpenFile(QString::fromStdString(Dir.Write("site.css", "")));
+    Type("a { ");
+    ASSERT_TRUE(ListOpen());
+    EXPECT_EQ(Feature().LastList().Kind, TCompletionKind::CssProperty);
+    Type("displa");
+    QTest::keyClick(Frame.synEdit, Qt::Key_Return);
+    // A property chosen gets its colon and offers its keywords.
+    EXPECT_EQ(Marked(), "a { display: |");
+    ASSERT_TRUE(ListOpen());
+    EXPECT_EQ(Feature().LastList().Kind, TCompletionKind::CssValue);
+    QTest::keyClick(Frame.synEdit, Qt::Key_Escape);
+
+    Type("; content: \"#");
+    ASSERT_TRUE(ListOpen());
+    EXPECT_EQ(Feature().LastList().Kind, TCompletionKind::Placeholder);
+    Type("projn");
+    QTest::keyClick(Frame.synEdit, Qt::Key_Return);
+    EXPECT_EQ(Marked(), "a { display: ; content: \"#PROJNAME#|");
+}
+
 TEST_F(CompletionFeatureTest, EndTagsAsTypedFollowTheOption) {
     const std::vector<std::tuple<bool, const char*, QString>> cases = {
         {true, "<div>", "<div>|</div>"},
