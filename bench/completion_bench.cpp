@@ -58,7 +58,8 @@ void Analysis(benchmark::State& state, const char* suffix) {
     TCompletionSources sources;
     sources.Placeholders = [] { return std::vector<std::string>{"#PROJNAME#", "#PROJAUTHOR#"}; };
     for (auto _ : state) {
-        TCompletion completion = CompletionAt(text, std::int64_t(text.size()), TCompletionLanguage::Html, sources);
+        TCompletion completion =
+            CompletionAt(text, std::int64_t(text.size()), TCompletionLanguage::Html, sources);
         if (completion.Items.empty())
             state.SkipWithError("no list");
         benchmark::DoNotOptimize(completion);
