@@ -106,7 +106,7 @@ def css_data(modules):
     for name, entry in properties.items():
         if entry.get("status") == "obsolete" or name.startswith("--"):
             continue
-        result[name] = sorted(keywords.of_syntax(entry["syntax"], {"p:" + name}), key=str.lower)
+        result[name] = sorted(keywords.of_syntax(entry["syntax"], {"p:" + name}), key=lambda word: (word.lower(), word))
     return result
 
 
