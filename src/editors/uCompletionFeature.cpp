@@ -99,10 +99,14 @@ bool TCompletionFeature::ShowList() {
     if (!FEditor)
         return false;
     const TContext context = FContext();
-    const std::int64_t caret = Caret();
-    FShown = CompletionAt(FEditor->Document().Text(), caret, context.Language, context.Sources);
-    if (FShown.Items.empty())
+    return Show(CompletionAt(FEditor->Document().Text(), Caret(), context.Language, context.Sources));
+}
+
+bool TCompletionFeature::Show(TCompletion completion) {
+    if (completion.Items.empty())
         return false;
+    FShown = std::move(completion);
+    const std::int64_t caret = Caret();
     std::string list;
     for (const std::string& item : FShown.Items) {
         if (!list.empty())
@@ -151,7 +155,7 @@ void TCompletionFeature::CharAdded(int ch) {
                 Insert(caret, *endTag);
         return;
     }
-    const TCompletion completion = CompletionAt(text, caret, context.Language, context.Sources);
+    TCompletion completion = CompletionAt(text, caret, context.Language, context.Sources);
     if (completion.Kind == TCompletionKind::EndTag && completion.Prefix.empty()) {
         // "</" is completed at once, the caret after the end tag.
         const std::string rest = completion.Items.front() + ">";
@@ -160,8 +164,8 @@ void TCompletionFeature::CharAdded(int ch) {
         FShown = completion;
         return;
     }
-    if (!completion.Items.empty() && caret - completion.Start <= 1)
-        ShowList();
+    if (caret - completion.Start <= 1)
+        Show(std::move(completion));
 }
 
 void TCompletionFeature::Completed(const char* selection, int position) {

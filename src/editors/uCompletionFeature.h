@@ -45,6 +45,7 @@ public:
     [[nodiscard]] const TCompletion& LastList() const { return FShown; }
 
 private:
+    bool Show(TCompletion completion);
     void CharAdded(int ch);
     void Completed(const char* selection, int position);
     [[nodiscard]] std::int64_t Caret() const;
