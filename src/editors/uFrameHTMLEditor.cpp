@@ -1,5 +1,6 @@
 #include "editors/uFrameHTMLEditor.h"
 
+#include "editors/uCompletionFeature.h"
 #include "editors/uCustTags.h"
 #include "editors/uDLGImage.h"
 #include "editors/uDropDownComboBox.h"
@@ -110,6 +111,7 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     synMyHTML->setCaseSensitiveTags(false);
     synEdit->SetHighlighter(synMyHTML);
     synEdit->Features().Add(std::make_unique<TEmbeddedCss>());
+    synEdit->Features().Add(NewCompletion(host, Document(), true));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
