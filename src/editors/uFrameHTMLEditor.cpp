@@ -114,9 +114,8 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     synEdit->SetHighlighter(synMyHTML);
     synEdit->Features().Add(std::make_unique<TEmbeddedCss>());
     synEdit->Features().Add(std::make_unique<TProblemMarks>());
-    synEdit->Features().Add(
-        std::make_unique<TSpellingMarks>(TSpellingMarks::SharedSpeller(host.Profile().ProfileDir),
-                                         [] { return std::vector<std::string>{UserLanguage()}; }));
+    synEdit->Features().Add(std::make_unique<TSpellingMarks>(
+        TSpellingMarks::SharedSpeller(host.Profile().ProfileDir), [] { return UserLanguages(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

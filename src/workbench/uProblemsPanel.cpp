@@ -27,7 +27,7 @@ TProblemsPanel::TProblemsPanel(QWidget* parent) : QWidget(parent) {
     setMaximumHeight(180);
     connect(&TPageProblems::Instance(), &TPageProblems::Changed, this,
             Guarded(this, &TProblemsPanel::Refresh));
-    connect(lvProblems, &QTreeWidget::itemActivated, this, Guarded(this, &TProblemsPanel::ItemActivated));
+    connect(lvProblems, &QTreeWidget::itemDoubleClicked, this, Guarded(this, &TProblemsPanel::ItemActivated));
     Refresh();
 }
 

@@ -74,6 +74,6 @@ TPageCheckCounts CheckProjectPages(const TPageCheckSettings& settings,
     return counts;
 }
 
-std::string UserLanguage() {
-    return QLocale::system().name().toStdString();
+std::vector<std::string> UserLanguages() {
+    return {QLocale::system().name().toStdString(), "en_US"};
 }

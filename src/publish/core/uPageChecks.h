@@ -33,5 +33,6 @@ TPageCheckCounts CheckProjectPages(const TPageCheckSettings& settings,
                                    const std::function<void(const std::string& line)>& report,
                                    const std::function<bool()>& cancelled = {});
 
-/// The language of the user's locale ("en_US"), from the environment as the C library reads it.
-[[nodiscard]] std::string UserLanguage();
+/// The language of the user's locale ("en_US"), then en_US for a locale without a dictionary
+/// ("C"): the languages of a page that names none, after the project's.
+[[nodiscard]] std::vector<std::string> UserLanguages();

@@ -316,7 +316,8 @@ int CheckPages(const TCommandLine& line, const TPublishSettings& publishing, std
         if (std::string language = ReadKey(ini, ProjectKeys::Language); !language.empty())
             settings.FallbackLanguages.push_back(std::move(language));
     }
-    settings.FallbackLanguages.push_back(UserLanguage());
+    for (std::string& language : UserLanguages())
+        settings.FallbackLanguages.push_back(std::move(language));
     const TPageCheckCounts counts =
         CheckProjectPages(settings, [&out](const std::string& text) { out << text << '\n'
                                                                           << std::flush; });
