@@ -73,6 +73,18 @@ TEST(PageValidationTest, PlaceholdersAndFragmentsRaiseNothing) {
     EXPECT_NE(Describe(ValidatePage("<html><p>a</p></html>")).find("missing <!DOCTYPE>"), std::string::npos);
 }
 
+// The parsers' work stays bounded on a hostile page: it is passed over whole.
+TEST(PageValidationTest, PagesNestedTooDeepAreNotParsed) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<div title=\"wurld\">";
+    const std::vector<TPageProblem> problems = ValidatePage(deep);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems.front().Message, NotValidatedMessage);
+    EXPECT_TRUE(ReadableWords(deep).empty());
+    EXPECT_EQ(ReadableWords("<div title=\"wurld\">").size(), 1u);
+}
+
 std::vector<std::string> Words(const std::string& page) {
     std::vector<std::string> words;
     for (const TPageWord& word : ReadableWords(page)) {

@@ -1,5 +1,7 @@
 #include "publish/core/uPageValidation.h"
 
+#include "publish/core/uLinkChecker.h"
+
 #include <algorithm>
 #include <memory>
 #include <tidy/tidy.h>
@@ -116,6 +118,9 @@ bool IsPageFragment(std::string_view text) {
 }
 
 std::vector<TPageProblem> ValidatePage(std::string_view text, const std::function<bool()>& cancelled) {
+    // Tidy's parser recurses per open element: a hostile page could exhaust the stack.
+    if (!IsParsedWithinBounds(text))
+        return {{1, 1, 0, TProblemLevel::Warning, NotValidatedMessage}};
     const bool fragment = IsPageFragment(text);
     std::string input;
     input.reserve(text.size() + kFrameHead.size() + kFrameTail.size());

@@ -22,6 +22,11 @@ struct TPageProblem {
 /// True when text is a part of a page (no <html> and no <!DOCTYPE>), to be included in others.
 [[nodiscard]] bool IsPageFragment(std::string_view text);
 
+/// The one finding about a page too large (over 8 MiB) or nested too deep (over 512 elements)
+/// to be validated.
+inline constexpr char NotValidatedMessage[] =
+    "not validated: larger than 8 MiB or elements nested more than 512 deep";
+
 /// HTML Tidy's errors and warnings about a page (UTF-8), in Tidy's order. A fragment is checked
 /// inside a frame of its own, so the document structure it lacks is not reported. Placeholders
 /// ("#NAME#") are text; one that stands in a tag where an attribute goes is passed over.

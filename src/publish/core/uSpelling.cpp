@@ -1,5 +1,6 @@
 #include "publish/core/uSpelling.h"
 
+#include "publish/core/uLinkChecker.h"
 #include "storage/uFileIO.h"
 
 #include <QChar>
@@ -229,6 +230,8 @@ std::string NormalLanguage(const std::string& language) {
 
 std::vector<TPageWord> ReadableWords(std::string_view page) {
     std::vector<TPageWord> words;
+    if (!IsParsedWithinBounds(page))
+        return words; // the parser's work would not be bounded
     const TGumboOutput output = Parse(page);
     TWordReader reader(page, words);
     CollectWords(output->document, page, reader);
@@ -246,6 +249,8 @@ std::vector<TPageWord> ReadableWords(std::string_view page) {
 }
 
 std::string PageLanguage(std::string_view page) {
+    if (!IsParsedWithinBounds(page))
+        return {};
     const TGumboOutput output = Parse(page);
     const GumboNode* root = output->root;
     if (!root || root->type != GUMBO_NODE_ELEMENT)

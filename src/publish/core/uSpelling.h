@@ -25,7 +25,8 @@ struct TPageWord {
 /// The words a visitor reads on a page: its text and its alt, title and placeholder attributes.
 /// Markup, comments, script, style and the text of code, pre, kbd and samp are passed over, and
 /// so are placeholders ("#NAME#"), addresses (URLs, e-mail, file names), words with digits,
-/// words in capitals (abbreviations) and single letters.
+/// words in capitals (abbreviations) and single letters. A page the parser's work would not be
+/// bounded on (larger than 8 MiB, elements nested more than 512 deep) gives no words.
 [[nodiscard]] std::vector<TPageWord> ReadableWords(std::string_view page);
 
 /// The lang attribute of the page's html element, or "".
