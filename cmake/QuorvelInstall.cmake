@@ -92,6 +92,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SVG icons and the fallback icon theme of the buttons.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, breeze-icon-theme")
+# SVG icons, the fallback icon theme of the buttons and a spelling dictionary.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, breeze-icon-theme, hunspell-en-us | hunspell-dictionary")
 include(CPack)

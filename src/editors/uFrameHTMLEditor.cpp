@@ -7,12 +7,15 @@
 #include "editors/uEditorHost.h"
 #include "editors/uEmbeddedCss.h"
 #include "editors/uHTMLPreview.h"
+#include "editors/uProblemMarks.h"
 #include "editors/uSourceEditor.h"
+#include "editors/uSpellingMarks.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uWorkspace.h"
 #include "project/uDLGProperties.h"
 #include "project/uDialogParts.h"
+#include "publish/core/uPageChecks.h"
 #include "storage/uQtStrings.h"
 
 #include <QAction>
@@ -112,6 +115,9 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     synEdit->SetHighlighter(synMyHTML);
     synEdit->Features().Add(std::make_unique<TEmbeddedCss>());
     synEdit->Features().Add(NewCompletion(host, Document(), true));
+    synEdit->Features().Add(std::make_unique<TProblemMarks>());
+    synEdit->Features().Add(std::make_unique<TSpellingMarks>(
+        TSpellingMarks::SharedSpeller(host.Profile().ProfileDir), [] { return UserLanguages(); }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

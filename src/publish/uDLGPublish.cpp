@@ -6,6 +6,7 @@
 #include "platform/uSecretStore.h"
 #include "project/core/uFtpAccount.h"
 #include "project/core/uProjectFile.h"
+#include "publish/core/uPageChecks.h"
 #include "publish/core/uUploadCommand.h"
 #include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
@@ -97,6 +98,11 @@ void TfrmDLGPublish::CreateControls() {
                                             "name no file under the Destination Root"));
     cbCheckLinks->setChecked(ProjectKeys::CheckLinks.Default);
     roots->addRow(QString(), cbCheckLinks);
+    cbValidate = new QCheckBox(QStringLiteral("Validate pages"), this);
+    cbValidate->setObjectName(QStringLiteral("cbValidate"));
+    cbValidate->setToolTip(QStringLiteral("Before publishing, report HTML Tidy's errors and warnings about "
+                                          "each page of the project"));
+    roots->addRow(QString(), cbValidate);
 
     btnPublish =
         new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Publish"), this);
@@ -229,8 +235,8 @@ void TfrmDLGPublish::SetRunning(bool running) {
     for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnDryRun),
                              static_cast<QWidget*>(btnSourceRoot), static_cast<QWidget*>(btnDestRoot),
                              static_cast<QWidget*>(cbOnlyChanged), static_cast<QWidget*>(cbCheckLinks),
-                             static_cast<QWidget*>(btnUpload), static_cast<QWidget*>(chkThenUpload),
-                             static_cast<QWidget*>(chkDeleteRemote)})
+                             static_cast<QWidget*>(cbValidate), static_cast<QWidget*>(btnUpload),
+                             static_cast<QWidget*>(chkThenUpload), static_cast<QWidget*>(chkDeleteRemote)})
         control->setEnabled(!running);
     btnCancel->setEnabled(running);
 }
@@ -285,7 +291,15 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
         FHost.SaveProject();
     notStarted.dismiss();
 
-    StartRun([this] { FJob->Publish(); });
+    TPageCheckSettings checks;
+    checks.ProjectFile = settings.ProjectFile;
+    checks.SourceRoot = settings.SourceRoot;
+    checks.Validate = cbValidate->isChecked();
+    StartRun([this, checks] {
+        if (checks.Validate)
+            CheckProjectPages(checks, [this](const std::string& line) { RunWritesLogLine(line); });
+        FJob->Publish();
+    });
 }
 
 void TfrmDLGPublish::StartRun(std::function<void()> work) {

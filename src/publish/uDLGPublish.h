@@ -72,6 +72,7 @@ public:
     QLineEdit* deProj_DestRoot;
     QToolButton* btnDestRoot; // browse
     QCheckBox* cbCheckLinks;
+    QCheckBox* cbValidate;    // the pages' HTML Tidy findings logged before publishing
     QCheckBox* cbOnlyChanged; // stored in the project file with the roots
     QPushButton* btnPublish;
     QPushButton* btnDryRun;

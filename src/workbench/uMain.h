@@ -20,6 +20,7 @@ class TFileBrowser;
 class TIntroPanel;
 class TLibraryList;
 class TLogPanel;
+class TProblemsPanel;
 class TMainActions;
 class TProjectSearchPanel;
 class TProjectTree;
@@ -132,6 +133,7 @@ public:
     TDocumentTabs* pcMDI;
     TLogPanel* pnlOutput;
     TProjectSearchPanel* pnlSearch = nullptr;
+    TProblemsPanel* pnlProblems = nullptr;
     QListWidget* lbReport;
     QTimer* tmrUpdate;
     TMainActions* Actions;

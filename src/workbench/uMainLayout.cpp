@@ -11,6 +11,7 @@
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
 #include "workbench/uMainActions.h"
+#include "workbench/uProblemsPanel.h"
 #include "workbench/uProjectDiskWatch.h"
 #include "workbench/uProjectSearchPanel.h"
 #include "workbench/uRibbon.h"
@@ -173,6 +174,8 @@ QWidget* TfrmMain::CreateMainPage() {
         documents);
     pnlSearch->hide();
     documentsLayout->addWidget(pnlSearch);
+    pnlProblems = new TProblemsPanel(documents);
+    documentsLayout->addWidget(pnlProblems);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(pcTools);

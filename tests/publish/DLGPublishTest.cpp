@@ -472,6 +472,26 @@ TEST_F(DLGPublishTest, CheckLinksIsStoredInTheProjectAndDecidesWhetherLinksAreCh
     EXPECT_FALSE(NewDialog()->cbCheckLinks->isChecked());
 }
 
+TEST_F(DLGPublishTest, ValidatePagesLogsTidysFindingsBeforePublishing) {
+    Dir.Write("src/index.html", "<p>#SIGN#</p>\n<p><bogus>x</bogus></p>");
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    auto dialog = NewDialog();
+    EXPECT_EQ(dialog->cbValidate->text(), "Validate pages");
+    EXPECT_FALSE(dialog->cbValidate->isChecked());
+    PublishAndWait(*dialog);
+    EXPECT_FALSE(Lines(dialog->lbLog).join('\n').contains("Validated"));
+
+    dialog->cbValidate->setChecked(true);
+    dialog->lbLog->clear();
+    PublishAndWait(*dialog);
+    const QStringList log = Lines(dialog->lbLog);
+    const qsizetype error = log.indexOf("index.html, line 2, column 4 - Error: <bogus> is not recognized!");
+    const qsizetype counts = log.indexOf("Validated 1 page: 1 error, 2 warnings");
+    EXPECT_GE(error, 0) << log.join('\n').toStdString();
+    EXPECT_GT(counts, error);
+    EXPECT_LT(counts, log.indexOf("2 - Files Processed"));
+}
+
 // A dialog deleted while its run works cancels the run and waits for its thread: when the
 // deletion returns the run has ended, and every file it wrote is one it logged.
 TEST_F(DLGPublishTest, DeletingTheDialogDuringARunEndsTheRunFirst) {
