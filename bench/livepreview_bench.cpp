@@ -14,6 +14,7 @@
 #include "editors/uLivePreview.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
+#include "preview/uWebPreview.h"
 #include "project/core/uWorkspace.h"
 #include "workbench/uMainActions.h"
 
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <vector>
 
