@@ -109,6 +109,8 @@ TEST_F(PreviewServerTest, RefusesWhatItMustNotServe) {
     };
     const TCase cases[] = {
         {"dot-dot", "GET /" + token + "/../secret.txt HTTP/1.1\r\n" + host + "\r\n", 403},
+        {"dot-dot that stays inside", "GET /" + token + "/css/../index.html HTTP/1.1\r\n" + host + "\r\n",
+         403},
         {"encoded dot-dot", "GET /" + token + "/css/%2e%2e/%2E%2E/secret.txt HTTP/1.1\r\n" + host + "\r\n",
          403},
         {"link out", "GET /" + token + "/link.txt HTTP/1.1\r\n" + host + "\r\n", 403},
