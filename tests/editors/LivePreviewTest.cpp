@@ -229,3 +229,26 @@ TEST_F(LivePreviewTest, PreviewInBrowserOpensThePagesAddressWhichReloadsOnChange
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LivePreviewTest, AnotherDeviceReachesTheServerOnlyAtTheAddressTheUserBinds) {
+    TframeHTMLEditor frame(Host);
+    frame.OpenFile(Q(Live));
+    EXPECT_TRUE(frame.PreviewServer().Origin().startsWith("http://127.0.0.1:"));
+
+    Dir.Write("Quorvel.cfg", "[Preview]\nBindAddress=127.0.0.2\n");
+    TframeHTMLEditor bound(Host);
+    bound.OpenFile(Q(Live));
+    TPreviewServer& server = bound.PreviewServer();
+    ASSERT_TRUE(server.Origin().startsWith("http://127.0.0.2:")) << server.Origin().toStdString();
+    QTcpSocket loopback;
+    loopback.connectToHost(QHostAddress::LocalHost, server.Port());
+    EXPECT_FALSE(loopback.waitForConnected(2000)); // not on 127.0.0.1
+
+    Dir.Write("Quorvel.cfg", "[Preview]\nBindAddress=not an address\n");
+    TframeHTMLEditor refused(Host);
+    EXPECT_THROW((void)refused.PreviewServer(), std::runtime_error);
+}
+
+} // namespace
