@@ -320,8 +320,10 @@ void TframeHTMLEditor::actFileSaveExecute() {
 }
 
 TframeHTMLEditor::~TframeHTMLEditor() {
+#ifdef QUORVEL_WEBENGINE
     delete FLive; // before the server it shows
     FLive = nullptr;
+#endif
 }
 
 void TframeHTMLEditor::pcEditorChange(int index) {
