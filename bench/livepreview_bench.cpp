@@ -14,7 +14,7 @@
 #include "editors/uLivePreview.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
-#include "preview/uWebPreview.h"
+#include "preview/uBrowserView.h"
 #include "project/core/uWorkspace.h"
 #include "workbench/uMainActions.h"
 

@@ -4,9 +4,10 @@
 #include "editors/core/uOpenDocuments.h"
 #include "editors/core/uTextDocument.h"
 #include "platform/uErrorBoundary.h"
+#include "platform/uPlatform.h"
 #include "preview/core/uPreviewRender.h"
 #include "preview/core/uPreviewServer.h"
-#include "preview/uWebPreview.h"
+#include "preview/uBrowserView.h"
 #include "project/core/uFileKinds.h"
 
 #include <QFileInfo>
@@ -29,19 +30,21 @@ bool HasScript(const std::string& html) {
 
 TLivePreview::TLivePreview(TPreviewServer& server, TTextDocument& document, QWidget* parent)
     : QWidget(parent), FServer(server), FDocument(document),
-      FView(new TWebPreview(
-          [&server](const QUrl& url) { return url.toString().startsWith(server.Origin() + '/'); }, this)),
       FTyping(new TDebounce(UpdateDelayMs, kLongestDelayMs, this)),
       FOthers(new TDebounce(UpdateDelayMs, kLongestDelayMs, this)) {
     setObjectName(QStringLiteral("livePreview"));
+    TBrowserViewHooks hooks;
+    hooks.IsLocal = [&server](const QUrl& url) { return url.toString().startsWith(server.Origin() + '/'); };
+    hooks.OpenExternal = Guarded([](const QUrl& url) { Platform().OpenUrl(url); });
+    hooks.SourceClicked = Guarded([this](std::int64_t source) { emit SourceClicked(source); });
+    hooks.Shown = Guarded([this] {
+        if (!FView->IsLoading())
+            emit Updated(FShownRevision);
+    });
+    FView = MakeBrowserView(std::move(hooks), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FView);
-    connect(FView, &TWebPreview::SourceClicked, this, &TLivePreview::SourceClicked);
-    connect(FView, &TWebPreview::Shown, this, Guarded([this] {
-                if (!FView->IsLoading())
-                    emit Updated(FShownRevision);
-            }));
+    layout->addWidget(FView->Widget());
     connect(&FDocument, &TTextDocument::Changed, this, Guarded([this] { TextChanged(); }));
     connect(FTyping, &TDebounce::Due, this, Guarded(this, &TLivePreview::ApplyUpdate));
     connect(&TOpenDocuments::Instance(), &TOpenDocuments::DocumentChanged, this,

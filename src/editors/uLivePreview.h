@@ -8,7 +8,7 @@
 class TDebounce;
 class TPreviewServer;
 class TTextDocument;
-class TWebPreview;
+class IBrowserView;
 
 /// The browser-engine preview of a document, shown through the preview server: the document's
 /// current text with its placeholders replaced. It follows the text (an update a short pause
@@ -29,7 +29,7 @@ public:
     void CaretMoved(std::int64_t position);
     /// The page's address on the server; empty for an untitled document or one outside the site.
     [[nodiscard]] QUrl PageUrl() const;
-    [[nodiscard]] TWebPreview* View() const { return FView; }
+    [[nodiscard]] IBrowserView* View() const { return FView; }
     /// The revision of the text the preview shows or is about to show.
     [[nodiscard]] std::uint64_t ShownRevision() const { return FShownRevision; }
 
@@ -47,7 +47,7 @@ private:
 
     TPreviewServer& FServer;
     TTextDocument& FDocument;
-    TWebPreview* FView;
+    IBrowserView* FView;
     TDebounce* FTyping;
     TDebounce* FOthers;
     std::vector<std::int64_t> FTagSources;

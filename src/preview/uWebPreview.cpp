@@ -1,8 +1,5 @@
 #include "preview/uWebPreview.h"
 
-#include "platform/uErrorBoundary.h"
-#include "platform/uPlatform.h"
-
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -109,17 +106,17 @@ QString JsString(const QString& text) {
 /// The page: only the server's addresses load; web links go to the system's browser.
 class TWebPreviewPage : public QWebEnginePage {
 public:
-    TWebPreviewPage(std::function<bool(const QUrl&)> isLocal, TWebPreview& view)
-        : QWebEnginePage(PreviewProfile(), &view), FIsLocal(std::move(isLocal)), FView(view) {}
+    TWebPreviewPage(const TBrowserViewHooks& hooks, TWebPreview& view)
+        : QWebEnginePage(PreviewProfile(), &view), FHooks(hooks) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (FIsLocal(url) || url.scheme() == QLatin1String("data"))
+        if (FHooks.IsLocal(url) || url.scheme() == QLatin1String("data"))
             return true;
         const QString scheme = url.scheme().toLower();
         if (isMainFrame && type == NavigationTypeLinkClicked &&
             (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
-            Platform().OpenUrl(url);
+            FHooks.OpenExternal(url);
         return false;
     }
 
@@ -130,12 +127,11 @@ protected:
         bool ok = false;
         const qlonglong source = message.mid(int(sizeof kSourceMessage) - 1).toLongLong(&ok);
         if (ok)
-            emit FView.SourceClicked(source);
+            FHooks.SourceClicked(source);
     }
 
 private:
-    std::function<bool(const QUrl&)> FIsLocal;
-    TWebPreview& FView;
+    const TBrowserViewHooks& FHooks;
 };
 
 void PrepareBrowserEngine() {
@@ -151,12 +147,13 @@ void PrepareBrowserEngine() {
 #endif
 }
 
-TWebPreview::TWebPreview(std::function<bool(const QUrl&)> isLocal, QWidget* parent) : QWidget(parent) {
+TWebPreview::TWebPreview(TBrowserViewHooks hooks, QWidget* parent)
+    : QWidget(parent), FHooks(std::move(hooks)) {
     PrepareBrowserEngine();
     setObjectName(QStringLiteral("webPreview"));
     FView = new QWebEngineView(this);
     FView->setObjectName(QStringLiteral("webPreviewView"));
-    FPage = new TWebPreviewPage(std::move(isLocal), *this);
+    FPage = new TWebPreviewPage(FHooks, *this);
     QWebEngineSettings* settings = FPage->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
@@ -166,11 +163,13 @@ TWebPreview::TWebPreview(std::function<bool(const QUrl&)> isLocal, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(FView);
-    connect(FPage, &QWebEnginePage::loadStarted, this, Guarded([this] { FLoading = true; }));
-    connect(FPage, &QWebEnginePage::loadFinished, this, Guarded([this](bool) {
-                FLoading = false;
-                emit Shown();
-            }));
+    // boundary: the hooks are the owner's, made safe there
+    connect(FPage, &QWebEnginePage::loadStarted, this, [this] { FLoading = true; });
+    // boundary: the hooks are the owner's, made safe there
+    connect(FPage, &QWebEnginePage::loadFinished, this, [this](bool) {
+        FLoading = false;
+        FHooks.Shown();
+    });
 }
 
 TWebPreview::~TWebPreview() {
@@ -193,21 +192,21 @@ void TWebPreview::ShowHtml(const std::string& html, const QUrl& base) {
 void TWebPreview::Update(const std::string& html) {
     const QString call = QStringLiteral("window.__qvUpdate && window.__qvUpdate(") +
                          JsString(QString::fromUtf8(html.data(), qsizetype(html.size()))) + QLatin1Char(')');
-    FPage->runJavaScript(call, Guarded([this](const QVariant&) { emit Shown(); }));
+    FPage->runJavaScript(call, [this](const QVariant&) { FHooks.Shown(); });
 }
 
 void TWebPreview::ReloadStyleSheets() {
     FPage->runJavaScript(QStringLiteral("window.__qvReloadStyleSheets && window.__qvReloadStyleSheets()"));
 }
 
-void TWebPreview::Reload() {
-    FPage->triggerAction(QWebEnginePage::Reload);
-}
-
 void TWebPreview::Outline(std::int64_t source) {
     FPage->runJavaScript(QStringLiteral("window.__qvOutline && window.__qvOutline(%1)").arg(source));
 }
 
-void TWebPreview::RunScript(const QString& script, const std::function<void(const QVariant&)>& done) {
-    FPage->runJavaScript(script, Guarded([done](const QVariant& result) { done(result); }));
+void TWebPreview::RunScript(const QString& script, std::function<void(const QVariant&)> done) {
+    FPage->runJavaScript(script, std::move(done));
+}
+
+extern "C" Q_DECL_EXPORT IBrowserView* QuorvelMakeBrowserView(TBrowserViewHooks* hooks, QWidget* parent) {
+    return new TWebPreview(*hooks, parent);
 }

@@ -8,7 +8,7 @@
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
 #include "preview/core/uPreviewServer.h"
-#include "preview/uWebPreview.h"
+#include "preview/uBrowserView.h"
 #include "support/TestFiles.h"
 
 #include <QAction>
@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QTcpSocket>
 #include <QTest>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 extern "C" const char* __asan_default_options() {
