@@ -52,6 +52,9 @@ struct TWindowCommands {
     QAction* actEditUndoReplaceInProject = nullptr;
     // The HTML editor's insertions.
     QAction* actInsertImage = nullptr;
+    // The HTML editor's previews.
+    QAction* actToolsLivePreview = nullptr;
+    QAction* actToolsPreviewInBrowser = nullptr;
 };
 
 /// One entry of the command table, for the frames' lists of buttons.

@@ -93,6 +93,14 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
         "actEditUndoReplaceInProject", "Undo Replace in Project", "",
         "Puts back the files the last Replace in Project wrote, except those changed since", "edit-undo");
     actInsertImage = Make("actInsertImage", "&Image File", "Ctrl+Shift+I", "", "insert-image");
+    actToolsLivePreview =
+        Make("actToolsLivePreview", "Live Preview", "Shift+F5",
+             "[SHIFT+F5] - Shows the page beside its text, as published, following the typing",
+             "view-split-left-right");
+    actToolsPreviewInBrowser =
+        Make("actToolsPreviewInBrowser", "Preview in Browser", "Shift+Alt+F5",
+             "[SHIFT+ALT+F5] - Opens the page, as published, in the web browser through the preview server",
+             "internet-web-browser");
 }
 
 QList<QAction*> TMainActions::All() const {

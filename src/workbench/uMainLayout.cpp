@@ -259,6 +259,8 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditUndoReplaceInProject);
     pane = tbMain->AddPane(main, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actToolsBrioTags);
+    pane->AddLargeButton(a.actToolsLivePreview);
+    pane->AddLargeButton(a.actToolsPreviewInBrowser);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
     pane->AddLargeButton(a.actHelpContents);
     pane->AddLargeButton(a.actHelpAbout);
@@ -288,6 +290,8 @@ void TfrmMain::CreateRibbon() {
     pane = tbMain->AddPane(tools, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actToolsBrioTags);
     pane->AddLargeButton(a.actToolsClearLog);
+    pane->AddLargeButton(a.actToolsLivePreview);
+    pane->AddLargeButton(a.actToolsPreviewInBrowser);
     tbMain->Finish();
 }
 
@@ -353,6 +357,14 @@ void TfrmMain::ConnectCommands() {
     connect(a.actInsertImage, &QAction::triggered, this, Guarded([this] {
                 if (auto* editor = qobject_cast<TframeHTMLEditor*>(pcMDI->ActiveFrame()))
                     editor->actInsertImageExecute();
+            }));
+    connect(a.actToolsLivePreview, &QAction::triggered, this, Guarded([this] {
+                if (auto* editor = qobject_cast<TframeHTMLEditor*>(pcMDI->ActiveFrame()))
+                    editor->actToolsLivePreviewExecute();
+            }));
+    connect(a.actToolsPreviewInBrowser, &QAction::triggered, this, Guarded([this] {
+                if (auto* editor = qobject_cast<TframeHTMLEditor*>(pcMDI->ActiveFrame()))
+                    editor->actToolsPreviewInBrowserExecute();
             }));
     onTrigger(a.actProjOpen, this, &TfrmMain::actProjOpenExecute);
     onTrigger(a.actProjSave, this, &TfrmMain::actProjSaveExecute);

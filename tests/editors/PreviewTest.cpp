@@ -254,7 +254,8 @@ TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
     cursor.setPosition(cursor.selectionStart() + 2);
     QTest::mouseClick(Preview.viewport(), Qt::LeftButton, {}, Preview.cursorRect(cursor).center());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000)) << Shown().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000))
+        << Shown().toStdString();
 }
 
 // The text browser takes far more time and memory than the page: a long page is shown up
@@ -289,6 +290,7 @@ TEST_F(PreviewTest, TheEditorFramesPreviewPageAndBrowse) {
     const QString editorText = frame.synEdit->text();
     ASSERT_EQ(frame.pcEditor->tabText(1), "Preview");
 
+#ifndef QUORVEL_WEBENGINE // with the browser engine, the Preview page is LivePreviewTest's
     QSignalSpy expired(frame.htmPreview, &THTMLPreview::PreviewFileExpired);
     frame.pcEditor->setCurrentWidget(frame.tsPreview);
     EXPECT_FALSE(frame.Panel1->isVisible());
@@ -301,6 +303,9 @@ TEST_F(PreviewTest, TheEditorFramesPreviewPageAndBrowse) {
 
     frame.pcEditor->setCurrentWidget(frame.tsEditor);
     EXPECT_TRUE(frame.Panel1->isVisible());
+#else
+    Q_UNUSED(editorText);
+#endif
 
     EXPECT_EQ(frame.actFileBrowse->shortcut(), QKeySequence(Qt::Key_F5));
     frame.actFileBrowse->trigger();
@@ -327,6 +332,7 @@ TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
     auto* frame = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
     ASSERT_NE(frame, nullptr);
 
+#ifndef QUORVEL_WEBENGINE // with the browser engine, the Preview page writes no file
     frame->pcEditor->setCurrentWidget(frame->tsPreview);
     EXPECT_TRUE(frame->htmPreview->toPlainText().contains("Demo"))
         << frame->htmPreview->toPlainText().toStdString();
@@ -335,6 +341,7 @@ TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
         frame->htmPreview->document()->resource(QTextDocument::ImageResource, QUrl("images/logo.png"));
     EXPECT_EQ(image.value<QImage>().size(), QSize(4, 3));
     EXPECT_EQ(window.Session().TempFiles().Files(), std::vector<std::string>{Standard()});
+#endif
 
     frame->actFileBrowse->trigger();
     EXPECT_EQ(Script.OpenedUrls(), QStringList({QUrl::fromLocalFile(Q(Standard())).toString()}));
