@@ -9,9 +9,10 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "support/TestFiles.h"
+#include "support/WindowParts.h"
+#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uMain.h"
-#include "workbench/uMainActions.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,7 +40,7 @@ public:
     void RegisterTempFile(const std::string& path) override { TempFiles.push_back(path); }
     [[nodiscard]] const TWindowCommands& Commands() const override { return Actions; }
 
-    TMainActions Actions{nullptr};
+    TWindowCommandSet Actions{nullptr};
 };
 
 QString Q(const std::string& text) {
@@ -254,7 +255,8 @@ TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
     cursor.setPosition(cursor.selectionStart() + 2);
     QTest::mouseClick(Preview.viewport(), Qt::LeftButton, {}, Preview.cursorRect(cursor).center());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000)) << Shown().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000))
+        << Shown().toStdString();
 }
 
 // The text browser takes far more time and memory than the page: a long page is shown up
@@ -324,7 +326,7 @@ TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.LoadProject(ProjectPath);
     window.OpenDocument(Q(Page));
-    auto* frame = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    auto* frame = qobject_cast<TframeHTMLEditor*>(Parts(window).pcMDI()->ActiveFrame());
     ASSERT_NE(frame, nullptr);
 
     frame->pcEditor->setCurrentWidget(frame->tsPreview);

@@ -5,8 +5,8 @@
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uFrameScriptEditor.h"
 #include "editors/uSourceEditor.h"
+#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uLogPanel.h"
-#include "workbench/uMainActions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,17 +31,17 @@ TEST_F(TCommandsTest, AFailingSaveBehindAnActionIsReportedAndTheTabKeepsItsText)
     std::filesystem::remove_all(Path("gone"));
     const int logLines = LogTexts().size();
 
-    window.Actions->actFileSave->trigger();
+    window.Commands().actFileSave->trigger();
     ASSERT_EQ(Script.Messages().size(), 1);
     EXPECT_TRUE(Script.Messages()[0].startsWith(QString::fromStdString(page)))
         << Script.Messages()[0].toStdString();
     EXPECT_TRUE(Frame(0)->IsModified());
-    EXPECT_EQ(window.pcMDI->tabText(0), "page.html*");
+    EXPECT_EQ(Parts(window).pcMDI()->tabText(0), "page.html*");
     EXPECT_EQ(LogTexts().size(), logLines); // nothing claims the file was saved
 
     // The window carries on: the next command runs as usual.
     std::filesystem::create_directories(Path("gone"));
-    window.Actions->actFileSave->trigger();
+    window.Commands().actFileSave->trigger();
     EXPECT_EQ(ReadBytes(page), "new old");
     EXPECT_EQ(Script.Messages().size(), 1);
 }
@@ -51,12 +51,12 @@ TEST_F(TCommandsTest, TheEditorsOwnCloseButtonClosesItsTab) {
     const std::string page = Write("page.html", "<p>page</p>\n");
     TfrmMain& window = Start();
     window.OpenDocument(QString::fromStdString(page));
-    auto* frame = qobject_cast<TframeHTMLEditor*>(window.pcMDI->Frame(0));
+    auto* frame = qobject_cast<TframeHTMLEditor*>(Parts(window).pcMDI()->Frame(0));
     ASSERT_NE(frame, nullptr);
     const QPointer<TframeHTMLEditor> watch(frame);
     frame->PageControl1->setCurrentWidget(frame->tsTBSimple);
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame->btnClose->isVisible(); }, 5000));
-    EXPECT_EQ(frame->btnClose->defaultAction(), window.Actions->actFileClose);
+    EXPECT_EQ(frame->btnClose->defaultAction(), window.Commands().actFileClose);
 
     // The click's handling returns into the button and the frame holding it, so the frame
     // must outlive it and be freed from the event loop.
@@ -81,7 +81,7 @@ TEST_F(TCommandsTest, TheWindowsKeysRunTheWindowsCommandsInBothEditors) {
     for (const std::string& file : {page, script}) {
         SCOPED_TRACE(file);
         window.OpenDocument(QString::fromStdString(file));
-        auto* frame = qobject_cast<TSourceDocumentFrame*>(window.pcMDI->ActiveFrame());
+        auto* frame = qobject_cast<TSourceDocumentFrame*>(Parts(window).pcMDI()->ActiveFrame());
         ASSERT_NE(frame, nullptr);
         const QString text = frame->synEdit->text();
         const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
@@ -115,13 +115,13 @@ TEST_F(TCommandsTest, ProjectSaveAndSaveAllShowDifferentIcons) {
     UseSystemIconTheme();
     TfrmMain& window = Start();
     const auto toolBarIcon = [&window](QAction* action) {
-        auto* button = qobject_cast<QToolButton*>(window.ToolBar1->widgetForAction(action));
+        auto* button = qobject_cast<QToolButton*>(Parts(window).ToolBar1()->widgetForAction(action));
         EXPECT_NE(button, nullptr) << action->text().toStdString();
         return button ? button->icon().pixmap(QSize(16, 16)).toImage() : QImage();
     };
-    const QImage projectSave = toolBarIcon(window.Actions->actProjSave);
-    const QImage saveAll = toolBarIcon(window.Actions->actFileSaveAll);
-    const QImage fileSave = toolBarIcon(window.Actions->actFileSave);
+    const QImage projectSave = toolBarIcon(window.Commands().actProjSave);
+    const QImage saveAll = toolBarIcon(window.Commands().actFileSaveAll);
+    const QImage fileSave = toolBarIcon(window.Commands().actFileSave);
     ASSERT_FALSE(projectSave.isNull());
     ASSERT_FALSE(saveAll.isNull());
     EXPECT_NE(projectSave, saveAll);
@@ -133,9 +133,9 @@ TEST_F(TCommandsTest, ImageFileKeyOpensTheInsertImageDialogOfTheActiveHtmlPage) 
     const std::string page = Write("site/page.html", "<p>x</p>");
     TfrmMain& window = Start();
     window.OpenDocument(QString::fromStdString(page));
-    auto* editor = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    auto* editor = qobject_cast<TframeHTMLEditor*>(Parts(window).pcMDI()->ActiveFrame());
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->btnInsertImage->defaultAction() == window.Actions->actInsertImage);
+    ASSERT_TRUE(editor->btnInsertImage->defaultAction() == window.Commands().actInsertImage);
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     editor->synEdit->setFocus();
