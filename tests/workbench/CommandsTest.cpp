@@ -5,6 +5,7 @@
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uFrameScriptEditor.h"
 #include "editors/uSourceEditor.h"
+#include "workbench/commands/uCommandUnit.h"
 #include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uLogPanel.h"
 
@@ -19,7 +20,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <array>
+#include <cstring>
 #include <filesystem>
+#include <map>
 
 using TCommandsTest = TMainWindowFixture;
 
@@ -155,4 +159,59 @@ TEST_F(TCommandsTest, ImageFileKeyOpensTheInsertImageDialogOfTheActiveHtmlPage) 
     QTest::keyClick(editor->synEdit, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(shownFor, QString::fromStdString(page));
     EXPECT_EQ(editor->synEdit->text(), R"(<p><img src="pic.png" width="0" height="0" alt="">x</p>)");
+}
+
+namespace {
+
+// Every entry of the command table, read as the array of actions the table is.
+constexpr std::size_t TableSize = sizeof(TWindowCommands) / sizeof(QAction*);
+static_assert(sizeof(TWindowCommands) == TableSize * sizeof(QAction*), "the table holds actions only");
+
+std::array<QAction*, TableSize> TableEntries(const TWindowCommands& table) {
+    std::array<QAction*, TableSize> entries{};
+    std::memcpy(entries.data(), &table, sizeof(TWindowCommands));
+    return entries;
+}
+
+} // namespace
+
+TEST_F(TCommandsTest, EveryCommandOfTheTableIsMadeByExactlyOneUnitAndIsTheWindows) {
+    TfrmMain& window = Start();
+    const QList<TCommandUnit*> units = window.findChildren<TCommandUnit*>();
+    QStringList names;
+    for (const TCommandUnit* unit : units)
+        names << unit->objectName();
+    EXPECT_EQ(names, QStringList({"FileCommands", "ProjectCommands", "EditCommands", "PublishCommands",
+                                  "ToolsCommands", "HelpCommands"}));
+
+    // Each unit's action is the one its table entry holds: a second unit making the same entry
+    // would leave the first one's action out of the table.
+    std::map<QAction*, QString> makers;
+    for (const TCommandUnit* unit : units) {
+        ASSERT_EQ(unit->Actions().size(), static_cast<qsizetype>(unit->Commands().size()));
+        for (std::size_t i = 0; i < unit->Commands().size(); ++i) {
+            QAction* action = unit->Actions()[static_cast<qsizetype>(i)];
+            SCOPED_TRACE(action->objectName().toStdString());
+            EXPECT_EQ(window.Commands().*(unit->Commands()[i]), action);
+            EXPECT_TRUE(makers.emplace(action, unit->objectName()).second);
+        }
+    }
+    // Each entry was made by a unit and is one of the window's actions, so that its key works.
+    const QList<QAction*> windowActions = window.actions();
+    for (QAction* entry : TableEntries(window.Commands())) {
+        ASSERT_NE(entry, nullptr) << "an entry of the table that no unit makes";
+        SCOPED_TRACE(entry->objectName().toStdString());
+        EXPECT_TRUE(makers.contains(entry));
+        EXPECT_TRUE(windowActions.contains(entry));
+    }
+    EXPECT_EQ(makers.size(), TableSize);
+
+    // Made alone, for a frame without the window, the table is whole and its commands do nothing.
+    TWindowCommandSet alone(nullptr);
+    for (QAction* entry : TableEntries(alone))
+        ASSERT_NE(entry, nullptr);
+    for (QAction* action : alone.All())
+        action->trigger();
+    EXPECT_TRUE(Script.Shown.empty());
+    EXPECT_TRUE(Script.FileDialogs.empty());
 }
