@@ -36,7 +36,8 @@ struct TMainWindowOptions {
 
 /// The main window: the intro page with the help viewer, and the main page with the
 /// ribbon, the tool bar, the project tree, the document tabs and the log. The open project
-/// is its session (TProjectSession); the window shows it and wires the commands to it.
+/// is its session (TProjectSession), which the window shows. Its commands are the units of
+/// TWindowCommandSet (commands/), which the window puts on its ribbon, tool bar and menus.
 class TfrmMain : public QMainWindow, public TEditorHost {
     Q_OBJECT
 public:
