@@ -6,7 +6,6 @@
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
 #include "support/WindowParts.h"
-#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"

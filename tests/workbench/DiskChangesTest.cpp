@@ -11,7 +11,6 @@
 #include "publish/uDLGPublish.h"
 #include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
-#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uProjectDiskWatch.h"
 
 #include <QAction>

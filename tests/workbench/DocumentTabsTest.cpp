@@ -1,5 +1,4 @@
 #include "MainWindowFixture.h"
-#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QAction>
 #include <QTabBar>

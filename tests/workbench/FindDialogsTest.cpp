@@ -3,7 +3,6 @@
 #include "editors/uFindReplace.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
-#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QPushButton>
 #include <QStackedWidget>

@@ -3,7 +3,6 @@
 #include "editors/uFrameScriptEditor.h"
 #include "editors/uSourceEditor.h"
 #include "storage/uFileIO.h"
-#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uLibraryList.h"
 
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "editors/uSourceEditor.h"
 #include "project/uProjectTree.h"
 #include "project/uWizNewProject.h"
-#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
 #include "workbench/uLogPanel.h"

@@ -4,7 +4,6 @@
 #include "project/uProjectTree.h"
 #include "project/uWizNewProject.h"
 #include "storage/uBigIni.h"
-#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uLogPanel.h"
 
 #include <QAction>

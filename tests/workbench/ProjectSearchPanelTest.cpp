@@ -4,7 +4,6 @@
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
 #include "project/core/uProjectSession.h"
-#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uProjectSearchPanel.h"
 #include "workbench/uRibbon.h"

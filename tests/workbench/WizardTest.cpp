@@ -2,7 +2,6 @@
 #include "ModalDialogs.h"
 #include "project/uWizNewProject.h"
 #include "storage/uDateTexts.h"
-#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uIntroPanel.h"
 
 #include <QAction>
