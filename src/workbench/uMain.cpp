@@ -1,16 +1,14 @@
 #include "workbench/uMain.h"
 
-#include "dialogs/uDLGAbout.h"
-#include "platform/uAsk.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uFileKinds.h"
 #include "storage/uDateTexts.h"
 #include "storage/uSysHelpers.h"
+#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uEditorFrames.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uLogPanel.h"
-#include "workbench/uMainActions.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -150,18 +148,11 @@ void TfrmMain::AddLogLine(const QString& text) {
 }
 
 const TWindowCommands& TfrmMain::Commands() const {
-    return *Actions;
+    return *FCommands;
 }
 
 void TfrmMain::UpdateLogPanel() {
     pnlOutput->setVisible(FSession->LogEnabled());
-}
-
-void TfrmMain::actToolsClearLogExecute() {
-    if (AskQuestion(QStringLiteral("Clear Log?\n\rThis action saves the project")) != mrYes)
-        return;
-    lbReport->clear();
-    SaveProject(FSession->ProjectFile());
 }
 
 void TfrmMain::tmrUpdateTimer() {
@@ -174,12 +165,16 @@ QString TfrmMain::TaskBarTitle() const {
     return windowIconText();
 }
 
-void TfrmMain::OpenDocument(const QString& path) {
-    pcMDI->OpenDocument(path);
+void TfrmMain::ShowMainPage() {
+    nbMain->setCurrentWidget(pgMain);
 }
 
-void TfrmMain::actFileNewExecute() {
-    pcMDI->actFileNewExecute(QString::fromStdString(FProfile.TemplatesDir + "Blank.html"));
+void TfrmMain::ShowIntroPage() {
+    nbMain->setCurrentWidget(pgIntro);
+}
+
+void TfrmMain::OpenDocument(const QString& path) {
+    pcMDI->OpenDocument(path);
 }
 
 void TfrmMain::ShowHelpPage(const QString& path) {
@@ -198,16 +193,6 @@ void TfrmMain::htmWelcomeHotClick(const QString& target) {
         ShowHelpPage(path);
     else
         Platform().ShowMessage("File Missing\n\r" + path);
-}
-
-void TfrmMain::actHelpContentsExecute() {
-    nbMain->setCurrentWidget(pgIntro);
-    ShowHelpPage(QString::fromStdString(FProgramDir + "Help/Welcome.html"));
-}
-
-void TfrmMain::actHelpAboutExecute() {
-    TfrmDLGAbout frmDLGAbout(this);
-    frmDLGAbout.exec();
 }
 
 void TfrmMain::popMRUPopup() {

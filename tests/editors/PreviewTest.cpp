@@ -9,9 +9,10 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "support/TestFiles.h"
+#include "support/WindowParts.h"
+#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uMain.h"
-#include "workbench/uMainActions.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,7 +40,7 @@ public:
     void RegisterTempFile(const std::string& path) override { TempFiles.push_back(path); }
     [[nodiscard]] const TWindowCommands& Commands() const override { return Actions; }
 
-    TMainActions Actions{nullptr};
+    TWindowCommandSet Actions{nullptr};
 };
 
 QString Q(const std::string& text) {
@@ -329,7 +330,7 @@ TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.LoadProject(ProjectPath);
     window.OpenDocument(Q(Page));
-    auto* frame = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    auto* frame = qobject_cast<TframeHTMLEditor*>(Parts(window).pcMDI()->ActiveFrame());
     ASSERT_NE(frame, nullptr);
 
 #ifndef QUORVEL_WEBENGINE // with the browser engine, the Preview page writes no file

@@ -5,10 +5,10 @@
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
+#include "support/WindowParts.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
-#include "workbench/uMainActions.h"
 #include "workbench/uRibbon.h"
 
 #include <QAction>
@@ -561,13 +561,13 @@ protected:
 
     [[nodiscard]] QStringList MainLog() const {
         QStringList texts;
-        for (const QString& line : Window->pnlOutput->Lines())
+        for (const QString& line : Parts(*Window).pnlOutput()->Lines())
             texts << line.section(QStringLiteral(" - "), 1);
         return texts;
     }
     [[nodiscard]] QList<QToolButton*> RibbonButtonsOf(const QAction* action) const {
         QList<QToolButton*> buttons;
-        for (QToolButton* button : Window->tbMain->findChildren<QToolButton*>())
+        for (QToolButton* button : Parts(*Window).tbMain()->findChildren<QToolButton*>())
             if (button->defaultAction() == action)
                 buttons << button;
         return buttons;
@@ -581,10 +581,10 @@ TEST_F(PublishFromMainWindowTest, PublishesTheOpenProjectAfterOfferingToSaveItsT
     Start();
     Window->LoadProject(Project);
     Window->OpenDocument(QString::fromStdString(Src + "index.html"));
-    Window->pcMDI->ActiveFrame()->InsertText("<p>#PROJNAME# edited</p>");
+    Parts(*Window).pcMDI()->ActiveFrame()->InsertText("<p>#PROJNAME# edited</p>");
     Script.Answers.push_back(mrYes); // save the modified page first
 
-    QAction* publish = Window->Actions->actProjPublish;
+    QAction* publish = Window->Commands().actProjPublish;
     EXPECT_EQ(publish->text(), "Publish");
     EXPECT_EQ(publish->toolTip(),
               "[CTRL+F5] - Displays the publising dialog to publish your project using the "
@@ -611,7 +611,7 @@ TEST_F(PublishFromMainWindowTest, PublishesTheOpenProjectAfterOfferingToSaveItsT
 
 TEST_F(PublishFromMainWindowTest, WithoutAProjectPublishOnlySaysSo) {
     Start();
-    Window->Actions->actProjPublish->trigger();
+    Window->Commands().actProjPublish->trigger();
     EXPECT_EQ(Script.Messages(), QStringList({QString::fromLatin1(TPublisher::NoProjectMessage)}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(TFileBrowserTest, RootFollowsTheProjectsFolders) {
     TfrmMain& window = Start();
-    TFileBrowser& browser = *window.tsBrowser;
+    TFileBrowser& browser = *Parts(window).tsBrowser();
     EXPECT_EQ(browser.Root(), QDir::rootPath());
     EXPECT_EQ(browser.cboBrowser->currentText(), "Source Root");
     EXPECT_EQ(browser.FilterComboBox1->currentText(), "All Known Types");
@@ -104,7 +104,7 @@ TEST_F(TFileBrowserTest, ListShowsTheChosenFoldersFilesThroughTheFilter) {
         WriteProject("site.Quorvel", "[Publishing]\nSourceRoot=" + Path("site") + "\n");
     TfrmMain& window = Start();
     window.LoadProject(project);
-    TFileBrowser& browser = *window.tsBrowser;
+    TFileBrowser& browser = *Parts(window).tsBrowser();
     // Masks ignore letter case, as the file system of the project's origin does.
     EXPECT_EQ(ListedNames(browser, 3), QStringList({"a.html", "b.CSS", "d.js"}));
     browser.FilterComboBox1->setCurrentIndex(1); // "Any File"
@@ -133,8 +133,8 @@ TEST_F(TFileBrowserTest, DoubleClickOpensTheFileInItsKindOfTabOrSelectsItsTab) {
         WriteProject("site.Quorvel", "[Publishing]\nSourceRoot=" + Path("site") + "\n");
     TfrmMain& window = Start();
     window.LoadProject(project);
-    window.pcTools->setCurrentWidget(window.tsBrowser);
-    TFileBrowser& browser = *window.tsBrowser;
+    Parts(window).pcTools()->setCurrentWidget(Parts(window).tsBrowser());
+    TFileBrowser& browser = *Parts(window).tsBrowser();
     browser.FilterComboBox1->setCurrentIndex(1);
 
     DoubleClick(browser, "pic.png");
@@ -142,11 +142,11 @@ TEST_F(TFileBrowserTest, DoubleClickOpensTheFileInItsKindOfTabOrSelectsItsTab) {
     EXPECT_EQ(Frame(0)->Kind(), TDocumentKind::Image);
     EXPECT_EQ(Frame(0)->FileName(), QString::fromStdString(picture));
     window.OpenDocument(QString::fromStdString(page));
-    ASSERT_EQ(window.pcMDI->currentIndex(), 1);
+    ASSERT_EQ(Parts(window).pcMDI()->currentIndex(), 1);
 
     DoubleClick(browser, "pic.png");
     EXPECT_EQ(TabCount(), 2);
-    EXPECT_EQ(window.pcMDI->currentIndex(), 0);
+    EXPECT_EQ(Parts(window).pcMDI()->currentIndex(), 0);
     EXPECT_TRUE(TreeFiles().empty()); // nothing is added to the project
     EXPECT_TRUE(Script.Messages().isEmpty());
 }

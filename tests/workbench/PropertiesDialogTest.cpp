@@ -144,7 +144,7 @@ TEST_F(PropertiesDialogTest, ShowsEveryFieldAndWritesTheKeysInTheirOrderLeavingT
             "[FTP]\r\nHost=ftp.example.org\r\nPort=21\r\nDirectory=/\r\nPassword=\r\nUsername=ann\r\n\r\n"
             "[BrioTags]\r\nCount=0\r\n\r\n");
     EXPECT_FALSE(Window->LogEnabled()); // "Log Publishing" takes effect at once
-    EXPECT_FALSE(Window->pnlOutput->isVisible());
+    EXPECT_FALSE(Parts(*Window).pnlOutput()->isVisible());
 }
 
 TEST_F(PropertiesDialogTest, MissingKeysShowTheirDefaultsAndOKStoresThem) {
@@ -412,7 +412,7 @@ TEST_F(PropertiesDialogTest, TheHtmlEditorOpensItOnTheTagsPageAndActsAsTheWindow
     const std::string page = Write("pages/index.html", "<p>Hi</p>\r\n");
     Open("[Header]\nName=Demo\n[Publishing]\nPublishedCount=7\n[BrioTags]\nCount=1\n1=SIGN\n");
     Window->OpenDocument(QString::fromStdString(page));
-    auto* editor = qobject_cast<TframeHTMLEditor*>(Window->pcMDI->ActiveFrame());
+    auto* editor = qobject_cast<TframeHTMLEditor*>(Parts(*Window).pcMDI()->ActiveFrame());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(AnswerModal<TfrmDLGProperties>([&] { editor->btnProperties->click(); },
                                                [&](TfrmDLGProperties& d) {
