@@ -10,7 +10,7 @@
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
 #include "project/core/uWorkspace.h"
-#include "workbench/uMainActions.h"
+#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -49,7 +49,7 @@ public:
 private:
     mutable TProjectSession FSession;
     TProfileRecord FProfile;
-    TMainActions FActions{nullptr};
+    TWindowCommandSet FActions{nullptr};
 };
 
 // The context analysis alone, for the list the page's end + suffix opens.

@@ -16,7 +16,7 @@
 #include "platform/uScriptedPlatform.h"
 #include "preview/uBrowserView.h"
 #include "project/core/uWorkspace.h"
-#include "workbench/uMainActions.h"
+#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -38,7 +38,7 @@ class TBenchHost : public TEditorHost {
 public:
     mutable TProjectSession Project;
     TProfileRecord ProfileRecord;
-    TMainActions Actions{nullptr};
+    TWindowCommandSet Actions{nullptr};
 
     [[nodiscard]] TProjectSession& Session() const override { return Project; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return ProfileRecord; }

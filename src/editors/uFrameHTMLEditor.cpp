@@ -1,9 +1,9 @@
 #include "editors/uFrameHTMLEditor.h"
 
-#include "editors/uCompletionFeature.h"
 #include "editors/core/uDebounce.h"
 #include "editors/core/uOpenDocuments.h"
 #include "editors/core/uTextDocument.h"
+#include "editors/uCompletionFeature.h"
 #include "editors/uCustTags.h"
 #include "editors/uDLGImage.h"
 #include "editors/uDropDownComboBox.h"
@@ -420,6 +420,8 @@ TLivePreview* TframeHTMLEditor::LivePreview() {
         FLive = new TLivePreview(server, Document(), this);
         connect(FLive, &TLivePreview::SourceClicked, this,
                 Guarded(this, &TframeHTMLEditor::PreviewSourceClicked));
+        connect(FLive, &TLivePreview::Notice, this,
+                Guarded([this](const QString& text) { FHost.AddLogLine(text); }));
     }
     return FLive;
 #else

@@ -41,6 +41,11 @@ TLivePreview::TLivePreview(TPreviewServer& server, TTextDocument& document, QWid
         if (!FView->IsLoading())
             emit Updated(FShownRevision);
     });
+    // Said from the event loop: the view is made here, before anyone has connected to Notice.
+    hooks.Notice = [this](const QString& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { emit Notice(text); }, Qt::QueuedConnection);
+    };
     FView = MakeBrowserView(std::move(hooks), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -38,6 +38,8 @@ signals:
     void SourceClicked(std::int64_t source);
     /// The preview shows the text of revision (loaded or updated).
     void Updated(std::uint64_t revision);
+    /// Something for the log, said once.
+    void Notice(const QString& text);
 
 private:
     void TextChanged();

@@ -19,6 +19,8 @@ struct TBrowserViewHooks {
     std::function<void(std::int64_t)> SourceClicked;
     /// A load ended, or an update was applied.
     std::function<void()> Shown;
+    /// Something the user is told once in the log (the engine runs without its sandbox).
+    std::function<void(const QString&)> Notice;
 };
 
 /// The browser engine's view of a preview: pages come from the preview server only. The view is

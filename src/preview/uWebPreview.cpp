@@ -134,22 +134,28 @@ private:
     const TBrowserViewHooks& FHooks;
 };
 
-void PrepareBrowserEngine() {
+/// Chromium refuses to start as root with its sandbox on. Returns the notice to give, once.
+QString PrepareBrowserEngine() {
 #ifdef Q_OS_UNIX
     static bool prepared = false;
     if (prepared)
-        return;
+        return {};
     prepared = true;
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        qWarning("Quorvel: running as root, so the preview's browser engine runs without its sandbox.");
+        const QString notice =
+            QStringLiteral("Running as root: the preview's browser engine runs without its sandbox.");
+        qWarning("Quorvel: %s", qPrintable(notice));
+        return notice;
     }
 #endif
+    return {};
 }
 
 TWebPreview::TWebPreview(TBrowserViewHooks hooks, QWidget* parent)
     : QWidget(parent), FHooks(std::move(hooks)) {
-    PrepareBrowserEngine();
+    if (const QString notice = PrepareBrowserEngine(); !notice.isEmpty() && FHooks.Notice)
+        FHooks.Notice(notice);
     setObjectName(QStringLiteral("webPreview"));
     FView = new QWebEngineView(this);
     FView->setObjectName(QStringLiteral("webPreviewView"));

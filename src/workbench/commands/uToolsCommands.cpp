@@ -19,7 +19,8 @@ TToolsCommands::TToolsCommands(TWindowCommands& table, QObject* parent)
         &TToolsCommands::ClearLog);
     Add(&T::actToolsLivePreview,
         {"actToolsLivePreview", "Live Preview", "Shift+F5",
-         "[SHIFT+F5] - Shows the page beside its text, as published, following the typing", "view-split-left-right"},
+         "[SHIFT+F5] - Shows the page beside its text, as published, following the typing",
+         "view-split-left-right"},
         &TToolsCommands::LivePreview);
     Add(&T::actToolsPreviewInBrowser,
         {"actToolsPreviewInBrowser", "Preview in Browser", "Shift+Alt+F5",
