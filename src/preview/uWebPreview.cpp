@@ -134,7 +134,6 @@ private:
     const TBrowserViewHooks& FHooks;
 };
 
-/// Chromium refuses to start as root with its sandbox on. Returns the notice to give, once.
 QString PrepareBrowserEngine() {
 #ifdef Q_OS_UNIX
     static bool prepared = false;

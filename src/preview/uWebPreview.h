@@ -31,6 +31,6 @@ private:
     bool FLoading = false;
 };
 
-/// Makes the browser engine able to start: as root, Chromium needs its sandbox off; the program
-/// says so once. Call before the first view is made.
-void PrepareBrowserEngine();
+/// Makes the browser engine able to start: as root, Chromium needs its sandbox off. Returns, the
+/// first time only, the notice the user is given for it. Call before the first view is made.
+QString PrepareBrowserEngine();
