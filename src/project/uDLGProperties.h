@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QDialogButtonBox;
 class QLabel;
@@ -13,6 +14,8 @@ class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 class TTagEditor;
+class TProjectSession;
+struct TProjectSettings;
 
 /// How the properties dialog is opened: from the main window, or from an HTML editor
 /// (its document's folder proposes the Source Root, and the BrioTags page comes first).
@@ -23,13 +26,14 @@ struct TPropertiesOpening {
 
 /// The project's settings besides its file list: descriptive fields, options, project
 /// tags, publishing roots and options with the statistics, and the FTP settings. The
-/// fields are read when it opens and written by OK; the tag buttons work on the file at
-/// once. The FTP password goes to the desktop's secret store, keyed by the account, and only
-/// where none answers into the project file, scrambled.
+/// fields are read from the session's settings when it opens and changed through the session
+/// by OK; the tag buttons change the project's tags through the session at once. The FTP password goes to the
+/// desktop's secret store, keyed by the account, and only where none answers into the project file,
+/// scrambled.
 class TfrmDLGProperties : public QDialog {
     Q_OBJECT
 public:
-    TfrmDLGProperties(std::string projectFile, const TPropertiesOpening& opening = {},
+    TfrmDLGProperties(TProjectSession& session, const TPropertiesOpening& opening = {},
                       QWidget* parent = nullptr);
 
     /// Shows the page of the tree's current entry; bound to every change of that entry.
@@ -97,6 +101,7 @@ private:
     bool RootsFit();
     void WriteProject(const std::string& password);
 
+    TProjectSession& FSession;
     std::string FProjectFile;
     std::string FFilePassword;          // the password the project file held when read
     QString FStoreKey;                  // the account whose password was read from the store
@@ -105,5 +110,9 @@ private:
 
 /// The properties command: "No project filename exists!..." without a project; otherwise
 /// the dialog. Returns the "Log Publishing" state after OK, nothing after Cancel.
-std::optional<bool> ExecuteProjectProperties(const std::string& projectFile,
-                                             const TPropertiesOpening& opening, QWidget* parent);
+std::optional<bool> ExecuteProjectProperties(TProjectSession& session, const TPropertiesOpening& opening,
+                                             QWidget* parent);
+
+/// settings with the tags of names, in that order, each with the text settings hold for it.
+[[nodiscard]] TProjectSettings WithTags(const TProjectSettings& settings,
+                                        const std::vector<std::string>& names);

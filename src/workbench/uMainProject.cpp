@@ -7,7 +7,6 @@
 #include "project/uProjectTree.h"
 #include "publish/core/uPublisher.h"
 #include "publish/uDLGPublish.h"
-#include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
@@ -222,7 +221,7 @@ void TfrmMain::actProjPublishExecute() {
     if (!pcMDI->AskSaveTabs().empty())
         return;
     TfrmDLGPublish dialog({FSession->ProjectFile(), FProfile.ConfigFile, [this] { actProjSaveExecute(); },
-                           [this](const QString& line) { AddLogLine(line); }},
+                           [this](const QString& line) { AddLogLine(line); }, &*FSession},
                           this);
     dialog.exec();
 }

@@ -19,7 +19,7 @@ void TfrmMain::actProjNewExecute() {
 }
 
 void TfrmMain::actProjPropExecute() {
-    if (const std::optional<bool> logEnabled = ExecuteProjectProperties(Session().ProjectFile(), {}, this))
+    if (const std::optional<bool> logEnabled = ExecuteProjectProperties(Session(), {}, this))
         Session().SetLogEnabled(*logEnabled);
 }
 
