@@ -36,6 +36,7 @@ TfrmMain::TfrmMain(TMainWindowOptions options, QWidget* parent)
         FOptions.FrameFactory = &CreateEditorFrame;
     FProgramDir = FOptions.ProgramDir.empty() ? ProgramDir() : AddTrailingBackslash(FOptions.ProgramDir);
     CreateControls();
+    ConnectProjectLoader();
     FormCreate();
 }
 
@@ -113,10 +114,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmMain::FormClose() {
-    if (!AskSaveAll())
-        return false;
-    FSession->TempFiles().DeleteTempFiles();
-    return true;
+    return FLoader->Close([this] { return AskSaveAll(); });
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

@@ -21,6 +21,7 @@ class TIntroPanel;
 class TLibraryList;
 class TLogPanel;
 class TMainActions;
+class TProjectLoader;
 class TProjectSearchPanel;
 class TProjectTree;
 class TRibbon;
@@ -168,6 +169,10 @@ private:
     void AddFilesToProject(const QStringList& files);
     /// Opens the desktop of a loaded project; documents that cannot be read are reported together.
     void OpenDesktop(const TProjectContents& contents);
+    /// The window's part of a load, heard from the project loader.
+    void ConnectProjectLoader();
+    void ProjectLeaving(const TProjectContents& contents);
+    void ProjectOpened(const std::string& path, const TProjectContents& contents);
     /// Puts path at the head of the recent projects; a failure is reported, not thrown.
     void RememberRecentProject(const std::string& path, const QString& done);
     /// The save dialog, then a new editor tab of kind for the chosen file started from
@@ -179,6 +184,7 @@ private:
     std::string FProgramDir;
     TProfileRecord FProfile;
     std::unique_ptr<TProjectSession> FSession;
+    TProjectLoader* FLoader = nullptr; // loads and leaves the session's project; the window follows
     std::unique_ptr<TDocumentRecovery> FRecovery;
     bool FirstShow = false;
 };

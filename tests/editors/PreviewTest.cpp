@@ -118,6 +118,24 @@ TEST_F(PreviewTest, PreviewShowsTheTagsReplacedAndDeletesItsFileHalfASecondLater
     EXPECT_TRUE(Shown().contains("Demo")); // the page stays shown
 }
 
+TEST_F(PreviewTest, TagsComeFromTheSessionAndFollowItsChangesWithoutAReload) {
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Home Demo");
+
+    // The project file changed behind the session's back is not the open project's settings.
+    Dir.Write("site.Quorvel",
+              "[Header]\nName=Other\n[BrioTags]\nCount=1\n1=NAV\n[NAV_Define]\nCount=1\n1=Away\n");
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Home Demo");
+
+    TProjectSettings next = Host.Project.Settings();
+    next.Tags = {{"NAV", {"Start"}}};
+    next.Name = "Renamed";
+    Host.Project.ChangeSettings(next, {.Properties = true, .TagNames = true, .TagTexts = {"NAV"}});
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Start Renamed");
+}
+
 TEST_F(PreviewTest, WithoutAProjectThePlaceholdersStayAsWritten) {
     TPreviewHost noProject;
     noProject.ProfileRecord = Host.ProfileRecord;
@@ -147,7 +165,9 @@ TEST(PreviewImagePathTest, AddressesAreRelativeToTheDocumentOrTheSourceRoot) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Address) + " in '" + c.FileName + "' with '" + c.Project + "'");
-        EXPECT_EQ(PreviewImagePath(c.Address, c.FileName, c.Project), c.Expected);
+        const TProjectSettings project =
+            c.Project.empty() ? TProjectSettings() : ReadProjectSettings(c.Project);
+        EXPECT_EQ(PreviewImagePath(c.Address, c.FileName, project), c.Expected);
     }
 }
 
@@ -254,7 +274,8 @@ TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
     cursor.setPosition(cursor.selectionStart() + 2);
     QTest::mouseClick(Preview.viewport(), Qt::LeftButton, {}, Preview.cursorRect(cursor).center());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000)) << Shown().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000))
+        << Shown().toStdString();
 }
 
 // The text browser takes far more time and memory than the page: a long page is shown up

@@ -2,6 +2,7 @@
 #include "ModalDialogs.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "platform/uScriptedSecretStore.h"
+#include "project/core/uProjectSession.h"
 #include "project/uDLGProperties.h"
 #include "project/uTagEditor.h"
 #include "storage/uBigIni.h"
@@ -9,6 +10,7 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "workbench/uDocumentTabs.h"
+#include "workbench/uFileBrowser.h"
 #include "workbench/uLogPanel.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
@@ -158,6 +161,21 @@ TEST_F(PropertiesDialogTest, MissingKeysShowTheirDefaultsAndOKStoresThem) {
     EXPECT_EQ(IniValue(Project, "Publishing", "PublishedCount"), "<missing>");
     EXPECT_EQ(IniValue(Project, "Publishing", "LastPublishedCount"), "<missing>");
     EXPECT_TRUE(Script.Messages().isEmpty());
+}
+
+TEST_F(PropertiesDialogTest, OkChangesTheOpenProjectWithoutAReload) {
+    Open("[Header]\nName=Demo\n");
+    QDir().mkpath(QString::fromStdString(Dir.Path("pages")));
+    ASSERT_EQ(Window->tsBrowser->Root().toStdString() + "/", Folder());
+    QSignalSpy changes(&Window->Session(), &TProjectSession::SettingsChanged);
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        d.deProj_SourceRoot->setText(QString::fromStdString(Dir.Path("pages")));
+        d.txtProj_Name->setText("Renamed");
+        Ok(d);
+    }));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(Window->Session().Settings().Name, "Renamed");
+    EXPECT_EQ(Window->tsBrowser->Root().toStdString(), Dir.Path("pages")); // the browser follows
 }
 
 TEST_F(PropertiesDialogTest, F11WithoutAProjectOnlySaysSo) {
@@ -567,7 +585,7 @@ TEST_F(PropertiesDialogTest, TheArrowKeysInThePageTreeShowTheirPage) {
         }
         Cancel(d);
     }));
-    TfrmDLGProperties fromEditor(Project, {Dir.Path("site/index.html"), 2});
+    TfrmDLGProperties fromEditor(Window->Session(), {Dir.Path("site/index.html"), 2});
     EXPECT_EQ(fromEditor.nbProp->currentIndex(), 2);
     EXPECT_EQ(fromEditor.tvMenu->currentItem(), fromEditor.tvMenu->topLevelItem(2));
 }
