@@ -5,6 +5,7 @@
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uFileKinds.h"
+#include "project/core/uProjectLoader.h"
 #include "storage/uDateTexts.h"
 #include "storage/uSysHelpers.h"
 #include "workbench/uEditorFrames.h"

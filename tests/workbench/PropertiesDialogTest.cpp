@@ -305,6 +305,7 @@ TEST_F(PropertiesDialogTest, TheFtpPasswordGoesToTheSecretStoreNotTheProjectFile
         SCOPED_TRACE(c.Name);
         SaveFileAtomically(Project, "[Header]\nName=Demo\n" + account +
                                         (c.FtpPassword.empty() ? "" : "Password=" + c.FtpPassword + "\n"));
+        Window->LoadProject(Project); // the session reads the project's settings once per load
         Secrets.Secrets.clear();
         if (c.Stored)
             Secrets.Secrets.insert(key, *c.Stored);
@@ -342,6 +343,7 @@ TEST_F(PropertiesDialogTest, NoStoreSaysSoOnTheFtpPageInPlainWords) {
     }));
     // Without an account the store is not asked at all.
     SaveFileAtomically(Project, "[Header]\nName=Demo\n");
+    Window->LoadProject(Project);
     Secrets.Calls.clear();
     ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
         EXPECT_TRUE(d.lblSecretStore->isHidden());
@@ -551,6 +553,7 @@ TEST_F(PropertiesDialogTest, APasswordMovesWithItsAccountInTheSecretStore) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SaveFileAtomically(Project, "[Header]\nName=Demo\n[FTP]\nHost=ftp.example.org\nUsername=ann\n");
+        Window->LoadProject(Project);
         Secrets.Secrets = {{oldKey, "s3cret"}};
         ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
             EXPECT_EQ(d.txtFTP_Password->text(), "s3cret");

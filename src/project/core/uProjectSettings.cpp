@@ -83,7 +83,7 @@ TProjectSettings ReadProjectSettings(TBigIniFile& ini, const std::string& path) 
     return s;
 }
 
-void WriteProjectSettings(const TProjectSettings& s, const TSettingsWrite& what) {
+void WriteProjectSettings(TProjectSettings& s, const TSettingsWrite& what) {
     using namespace ProjectKeys;
     TBigIniFile ini(s.ProjectFile);
     const auto writeTagText = [&](const std::string& name) {
@@ -126,6 +126,13 @@ void WriteProjectSettings(const TProjectSettings& s, const TSettingsWrite& what)
     if (what.TagNames)
         ini.WriteList(BrioTagsSection, s.TagNames());
     ini.UpdateFile();
+    // Values written in place of a missing key are stored now.
+    if (what.Properties)
+        s.Created = s.CreatedOrToday();
+    if (what.Properties || what.PublishChoices) {
+        s.SourceRootKey = s.SourceRoot();
+        s.DestRootKey = s.DestRoot();
+    }
 }
 
 void WritePublishStatistics(const std::string& projectFile, int32_t fileCount) {
@@ -137,8 +144,7 @@ void WritePublishStatistics(const std::string& projectFile, int32_t fileCount) {
     WriteKey(ini, LastPublishedTime, LongTimeText(now.time()));
     WriteKey(ini, LastPublishedBy, GetCurrentUser());
     WriteKey(ini, LastPublishedCount, fileCount);
-    ini.UpdateFile();
-}
+} // written as the store is released: a failure is thrown once
 
 void WriteNewProject(const std::string& path, const TNewProject& project) {
     using namespace ProjectKeys;

@@ -81,9 +81,10 @@ struct TSettingsWrite {
 [[nodiscard]] TProjectSettings ReadProjectSettings(TBigIniFile& ini, const std::string& path);
 
 /// Writes the parts what of settings into the project file settings.ProjectFile, atomically and
-/// at once; other sections and keys keep their place and bytes. Throws EFileError on a failed
-/// write, the file then unchanged.
-void WriteProjectSettings(const TProjectSettings& settings, const TSettingsWrite& what);
+/// at once; other sections and keys keep their place and bytes. settings then hold what the file
+/// holds (a default written for a missing key is stored). Throws EFileError on a failed write,
+/// the file then unchanged.
+void WriteProjectSettings(TProjectSettings& settings, const TSettingsWrite& what);
 
 /// Counts one more publishing run of fileCount files at this moment, by the current user, into
 /// the project file's statistics. Throws EFileError on a failed write.
