@@ -543,6 +543,6 @@ void TframeHTMLEditor::ToolButton36Click() {
 void TframeHTMLEditor::btnPropertiesClick() {
     constexpr int kBrioTagsPage = 2;
     if (const std::optional<bool> logEnabled =
-            ExecuteProjectProperties(FHost.ProjectFile(), {FileName().toStdString(), kBrioTagsPage}, this))
+            ExecuteProjectProperties(FHost.Session(), {FileName().toStdString(), kBrioTagsPage}, this))
         FHost.SetLogEnabled(*logEnabled);
 }

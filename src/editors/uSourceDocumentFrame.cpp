@@ -161,7 +161,7 @@ void TSourceDocumentFrame::RestoreText(const QString& fileName, const std::strin
 
 void TSourceDocumentFrame::cboBrioTagDropDown() {
     const std::vector<std::string> tokens =
-        TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).TokenList();
+        TTagContext(FHost.Session().Settings(), FHost.Profile().ConfigFile).TokenList();
     cboBrioTag->clear();
     for (const std::string& token : tokens)
         cboBrioTag->addItem(QString::fromStdString(token));

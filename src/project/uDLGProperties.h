@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QDialogButtonBox;
 class QLabel;
@@ -14,6 +15,8 @@ class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 class TTagEditor;
+class TProjectSession;
+struct TProjectSettings;
 struct TSecretResult;
 
 /// How the properties dialog is opened: from the main window, or from an HTML editor
@@ -25,16 +28,17 @@ struct TPropertiesOpening {
 
 /// The project's settings besides its file list: descriptive fields, options, project
 /// tags, publishing roots and options with the statistics, and the FTP settings. The
-/// fields are read when it opens and written by OK; the tag buttons work on the file at
-/// once. The FTP password goes to the desktop's secret store, keyed by the account, and only
-/// where none answers into the project file, scrambled. The store is asked without waiting:
-/// while it reads, the password box is disabled and says so, and an OK meanwhile goes on when
-/// the answer has come; an OK that sends a password to the store closes the dialog when the
-/// store has answered and the project file is written.
+/// fields are read from the session's settings when it opens and changed through the session
+/// by OK; the tag buttons change the project's tags through the session at once. The FTP
+/// password goes to the desktop's secret store, keyed by the account, and only where none answers
+/// into the project file, scrambled. The store is asked without waiting: while it reads, the
+/// password box is disabled and says so, and an OK meanwhile goes on when the answer has come; an
+/// OK that sends a password to the store closes the dialog when the store has answered and the
+/// project file is written.
 class TfrmDLGProperties : public QDialog {
     Q_OBJECT
 public:
-    TfrmDLGProperties(std::string projectFile, const TPropertiesOpening& opening = {},
+    TfrmDLGProperties(TProjectSession& session, const TPropertiesOpening& opening = {},
                       QWidget* parent = nullptr);
 
     /// Shows the page of the tree's current entry; bound to every change of that entry.
@@ -108,6 +112,7 @@ private:
     bool RootsFit();
     void WriteProject(const std::string& password);
 
+    TProjectSession& FSession;
     std::string FProjectFile;
     std::string FFilePassword;          // the password the project file held when read
     QString FStoreKey;                  // the account whose password was read from the store
@@ -120,5 +125,9 @@ private:
 
 /// The properties command: "No project filename exists!..." without a project; otherwise
 /// the dialog. Returns the "Log Publishing" state after OK, nothing after Cancel.
-std::optional<bool> ExecuteProjectProperties(const std::string& projectFile,
-                                             const TPropertiesOpening& opening, QWidget* parent);
+std::optional<bool> ExecuteProjectProperties(TProjectSession& session, const TPropertiesOpening& opening,
+                                             QWidget* parent);
+
+/// settings with the tags of names, in that order, each with the text settings hold for it.
+[[nodiscard]] TProjectSettings WithTags(const TProjectSettings& settings,
+                                        const std::vector<std::string>& names);

@@ -6,9 +6,9 @@
 #include "platform/uSecretStore.h"
 #include "project/core/uFtpAccount.h"
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectSession.h"
 #include "publish/core/uPageChecks.h"
 #include "publish/core/uUploadCommand.h"
-#include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
@@ -175,25 +175,24 @@ void TfrmDLGPublish::CreateControls() {
 }
 
 void TfrmDLGPublish::ReadRoots() {
-    if (FHost.ProjectFile.empty())
+    if (FHost.ProjectFile.empty() || !FHost.Session)
         return;
-    TBigIniFile ini(FHost.ProjectFile);
-    deProj_SourceRoot->setText(Q(AddTrailingBackslash(ReadSourceRoot(ini, FHost.ProjectFile))));
-    deProj_DestRoot->setText(Q(AddTrailingBackslash(ReadKey(ini, ProjectKeys::DestRoot))));
-    cbCheckLinks->setChecked(ReadKey(ini, ProjectKeys::CheckLinks));
-    cbOnlyChanged->setChecked(ReadKey(ini, ProjectKeys::OnlyChanged));
+    const TProjectSettings& settings = FHost.Session->Settings();
+    deProj_SourceRoot->setText(Q(AddTrailingBackslash(settings.SourceRoot())));
+    deProj_DestRoot->setText(Q(AddTrailingBackslash(settings.DestRoot())));
+    cbCheckLinks->setChecked(settings.CheckLinks);
+    cbOnlyChanged->setChecked(settings.OnlyChanged);
 }
 
 void TfrmDLGPublish::WriteRoots() {
-    if (FHost.ProjectFile.empty())
+    if (FHost.ProjectFile.empty() || !FHost.Session)
         return;
-    TBigIniFile ini(FHost.ProjectFile);
-    ini.WriteString(ProjectKeys::SourceRoot.Section, ProjectKeys::SourceRoot.Key,
-                    WithSeparator(deProj_SourceRoot));
-    WriteKey(ini, ProjectKeys::DestRoot, WithSeparator(deProj_DestRoot));
-    WriteKey(ini, ProjectKeys::CheckLinks, cbCheckLinks->isChecked());
-    WriteKey(ini, ProjectKeys::OnlyChanged, cbOnlyChanged->isChecked());
-    ini.UpdateFile();
+    TProjectSettings next = FHost.Session->Settings();
+    next.SourceRootKey = WithSeparator(deProj_SourceRoot);
+    next.DestRootKey = WithSeparator(deProj_DestRoot);
+    next.CheckLinks = cbCheckLinks->isChecked();
+    next.OnlyChanged = cbOnlyChanged->isChecked();
+    FHost.Session->ChangeSettings(std::move(next), {.PublishChoices = true});
 }
 
 void TfrmDLGPublish::BrowseFolder(QLineEdit* field, const QString& caption) {
@@ -268,6 +267,8 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
     settings.OnlyChanged = cbOnlyChanged->isChecked();
     settings.CheckLinks = cbCheckLinks->isChecked();
     settings.CheckPlaceholders = true;
+    if (FHost.Session)
+        settings.Project = FHost.Session->SettingsSnapshot();
     TPublishEvents events;
     events.Log = [this](const std::string& line) { RunWritesLogLine(line); };
     events.Warning = [this](const std::string& line) { RunWritesLogLine(kWarningPrefix + line); };
@@ -324,10 +325,8 @@ void TfrmDLGPublish::StartUpload(std::unique_ptr<TPublishAndUpload> job) {
         return;
     }
     TUploadSettings settings;
-    {
-        TBigIniFile ini(FHost.ProjectFile);
-        settings.Account = ReadFtpAccount(ini);
-    }
+    if (FHost.Session)
+        settings.Account = FHost.Session->Settings().Ftp;
     settings.DestRoot = WithSeparator(deProj_DestRoot);
     settings.ProjectFile = FHost.ProjectFile;
     settings.DeleteRemoved = chkDeleteRemote->isChecked();
@@ -405,6 +404,13 @@ void TfrmDLGPublish::EndWithoutRun() {
 
 void TfrmDLGPublish::RunFinished(bool failed) {
     FLogTimer->stop();
+    if (FHost.Session) {
+        try {
+            FHost.Session->RereadSettings(); // the statistics the run wrote
+        } catch (const EFileError&) {
+            // The run's log already says when its statistics were not written.
+        }
+    }
     lbLog->Flush(); // the run's last lines, before anyone hears that it ended
     std::unique_ptr<TPublishAndUpload> job = std::move(FJob);
     const bool goesOn = job && !FCloseAfterRun && !failed;

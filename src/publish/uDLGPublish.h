@@ -20,6 +20,7 @@ class TJobControl;
 class TJobRunner;
 struct TSecretResult;
 class QToolButton;
+class TProjectSession;
 
 /// What the publishing dialog needs of the main window.
 struct TPublishDialogHost {
@@ -27,6 +28,7 @@ struct TPublishDialogHost {
     std::string ConfigFile;                         // the settings file with the global tags
     std::function<void()> SaveProject;              // the window's project save (actProjSaveExecute)
     std::function<void(const QString&)> AddLogLine; // the window's log
+    TProjectSession* Session = nullptr;             // the open project, its settings read and changed
 };
 
 /// The publishing dialog: the two roots of the project, a Publish button that runs the

@@ -3,6 +3,7 @@
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uFileKinds.h"
+#include "project/core/uProjectLoader.h"
 #include "storage/uDateTexts.h"
 #include "storage/uSysHelpers.h"
 #include "workbench/commands/uWindowCommandSet.h"
@@ -34,6 +35,7 @@ TfrmMain::TfrmMain(TMainWindowOptions options, QWidget* parent)
         FOptions.FrameFactory = &CreateEditorFrame;
     FProgramDir = FOptions.ProgramDir.empty() ? ProgramDir() : AddTrailingBackslash(FOptions.ProgramDir);
     CreateControls();
+    ConnectProjectLoader();
     FormCreate();
 }
 
@@ -111,10 +113,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmMain::FormClose() {
-    if (!AskSaveAll())
-        return false;
-    FSession->TempFiles().DeleteTempFiles();
-    return true;
+    return FLoader->Close([this] { return AskSaveAll(); });
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

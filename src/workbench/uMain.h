@@ -21,6 +21,7 @@ class TIntroPanel;
 class TLibraryList;
 class TLogPanel;
 class TProblemsPanel;
+class TProjectLoader;
 class TProjectSearchPanel;
 class TProjectTree;
 class TRibbon;
@@ -125,6 +126,10 @@ private:
     void UpdateLogPanel();
     /// Opens the desktop of a loaded project; documents that cannot be read are reported together.
     void OpenDesktop(const TProjectContents& contents);
+    /// The window's part of a load, heard from the project loader.
+    void ConnectProjectLoader();
+    void ProjectLeaving(const TProjectContents& contents);
+    void ProjectOpened(const std::string& path, const TProjectContents& contents);
     /// Puts path at the head of the recent projects; a failure is reported, not thrown.
     void RememberRecentProject(const std::string& path, const QString& done);
 
@@ -161,6 +166,7 @@ private:
     std::string FProgramDir;
     TProfileRecord FProfile;
     std::unique_ptr<TProjectSession> FSession;
+    TProjectLoader* FLoader = nullptr; // loads and leaves the session's project; the window follows
     std::unique_ptr<TDocumentRecovery> FRecovery;
     bool FirstShow = false;
 };

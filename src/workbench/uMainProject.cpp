@@ -1,10 +1,11 @@
 // The open project in the main window: loading, saving, the questions asked before a
 // project is left, and adding files. The project commands are in commands/uProjectCommands.cpp.
 #include "platform/uAsk.h"
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectLoader.h"
 #include "project/core/uProjectSession.h"
-#include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
@@ -35,17 +36,30 @@ void TfrmMain::LoadProject(const std::string& path) {
         Platform().ShowMessage("File not found!\n\r" + Q(path));
         return;
     }
-    // Everything is read before anything changes: a file that cannot be read leaves the
-    // open project, its tree and its tabs alone.
-    const TProjectContents contents = TProjectSession::Read(path);
+    FLoader->Load(path);
+}
+
+void TfrmMain::ConnectProjectLoader() {
+    FLoader = new TProjectLoader(*FSession, this);
+    connect(
+        FLoader, &TProjectLoader::Leaving, this,
+        Guarded([this](const std::string&, const TProjectContents& contents) { ProjectLeaving(contents); }));
+    connect(FLoader, &TProjectLoader::Opened, this,
+            Guarded([this](const std::string& path, const TProjectContents& contents) {
+                ProjectOpened(path, contents);
+            }));
+}
+
+void TfrmMain::ProjectLeaving(const TProjectContents& contents) {
     nbMain->setCurrentWidget(pgMain);
     pcMDI->CloseAllTabs();
-    // Logged with the log switch of the project being left: the new one's is set below.
+    // Logged with the log switch of the project being left: the new one's is set by the load.
     for (const std::string& file : contents.Files)
         AddLogLine(Q(file) + QStringLiteral(" - Added to project."));
-    FSession->Load(path, contents);
-    tsBrowser->ShowProjectFolder(TFileBrowser::SourceRootEntry);
+}
 
+void TfrmMain::ProjectOpened(const std::string& path, const TProjectContents& contents) {
+    tsBrowser->ShowProjectFolder(TFileBrowser::SourceRootEntry);
     OpenDesktop(contents);
     QStringList storedLog;
     for (const std::string& line : contents.Log)

@@ -8,7 +8,6 @@
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
 #include "project/core/uProjectSession.h"
-#include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uSearchResultDelegate.h"
@@ -196,8 +195,7 @@ void TProjectSearchPanel::btnFindClick() {
     std::vector<std::string> files;
     std::string root;
     if (cboScope->currentIndex() == SourceRootFiles) {
-        TBigIniFile project(projectFile);
-        root = ReadSourceRoot(project, projectFile);
+        root = FSession.Settings().SourceRoot();
     } else {
         files = ProjectFilesToSearch();
     }

@@ -119,6 +119,24 @@ TEST_F(PreviewTest, PreviewShowsTheTagsReplacedAndDeletesItsFileHalfASecondLater
     EXPECT_TRUE(Shown().contains("Demo")); // the page stays shown
 }
 
+TEST_F(PreviewTest, TagsComeFromTheSessionAndFollowItsChangesWithoutAReload) {
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Home Demo");
+
+    // The project file changed behind the session's back is not the open project's settings.
+    Dir.Write("site.Quorvel",
+              "[Header]\nName=Other\n[BrioTags]\nCount=1\n1=NAV\n[NAV_Define]\nCount=1\n1=Away\n");
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Home Demo");
+
+    TProjectSettings next = Host.Project.Settings();
+    next.Tags = {{"NAV", {"Start"}}};
+    next.Name = "Renamed";
+    Host.Project.ChangeSettings(next, {.Properties = true, .TagNames = true, .TagTexts = {"NAV"}});
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Start Renamed");
+}
+
 TEST_F(PreviewTest, WithoutAProjectThePlaceholdersStayAsWritten) {
     TPreviewHost noProject;
     noProject.ProfileRecord = Host.ProfileRecord;
@@ -148,7 +166,9 @@ TEST(PreviewImagePathTest, AddressesAreRelativeToTheDocumentOrTheSourceRoot) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Address) + " in '" + c.FileName + "' with '" + c.Project + "'");
-        EXPECT_EQ(PreviewImagePath(c.Address, c.FileName, c.Project), c.Expected);
+        const TProjectSettings project =
+            c.Project.empty() ? TProjectSettings() : ReadProjectSettings(c.Project);
+        EXPECT_EQ(PreviewImagePath(c.Address, c.FileName, project), c.Expected);
     }
 }
 

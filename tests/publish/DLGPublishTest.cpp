@@ -1,5 +1,6 @@
 #include "SiteFolders.h"
 #include "platform/uScriptedPlatform.h"
+#include "project/core/uProjectSession.h"
 #include "publish/core/uPublisher.h"
 #include "publish/uDLGPublish.h"
 #include "storage/uBigIni.h"
@@ -52,6 +53,7 @@ protected:
     int Saves = 0;
     std::function<void()> OnSave; // run by the host's project save after counting it
     QStringList HostLog;
+    TProjectSession Session; // the open project, loaded afresh for each dialog
 
     DLGPublishTest() {
         Dir.Write("src/index.html", "<h1>#PROJNAME#</h1>\n#SIGN#");
@@ -72,6 +74,8 @@ protected:
     std::unique_ptr<TfrmDLGPublish> NewDialog(std::string project = {}) {
         TPublishDialogHost host;
         host.ProjectFile = project.empty() ? Project : project;
+        Session.Load(host.ProjectFile);
+        host.Session = &Session;
         host.ConfigFile = Settings;
         host.SaveProject = [this] {
             ++Saves;
@@ -246,6 +250,8 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
     TPublishDialogHost host;
     host.ProjectFile = Project;
+    Session.Load(Project);
+    host.Session = &Session;
     host.ConfigFile = Settings;
     host.AddLogLine = [this](const QString& line) { HostLog << line; };
     TfrmDLGPublish* dialogPointer = nullptr;
@@ -305,6 +311,8 @@ TEST_F(DLGPublishTest, CancelEndsTheRunAndTheNextPressPublishes) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
     TPublishDialogHost host;
     host.ProjectFile = Project;
+    Session.Load(Project);
+    host.Session = &Session;
     host.ConfigFile = Settings;
     TfrmDLGPublish* dialogPointer = nullptr;
     bool cancelWasOffered = false;

@@ -3,6 +3,7 @@
 #include "UploadServers.h"
 #include "platform/uScriptedPlatform.h"
 #include "platform/uScriptedSecretStore.h"
+#include "project/core/uProjectSession.h"
 #include "publish/core/uCurlTarget.h"
 #include "publish/core/uPublishAndUpload.h"
 #include "publish/core/uPublishCommand.h"
@@ -37,6 +38,7 @@ protected:
     TScopedPlatform ScopedPlatform{Script};
     TScriptedSecretStore Secrets;
     TScopedSecretStore ScopedSecrets{Secrets};
+    TProjectSession Session; // the open project, loaded afresh for each dialog
     const std::string Server = Dir.Path("server");
     // The per-user upload records go to the test's own folder.
     const QByteArray OldHome = qgetenv("HOME");
@@ -58,6 +60,8 @@ protected:
     std::unique_ptr<TfrmDLGPublish> NewDialog() {
         TPublishDialogHost host;
         host.ProjectFile = Project;
+        Session.Load(Project);
+        host.Session = &Session;
         host.ConfigFile = Settings;
         return std::make_unique<TfrmDLGPublish>(std::move(host));
     }

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "project/core/uProjectSession.h"
 #include "workbench/uFileBrowser.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <functional>
 
 namespace {
 
@@ -93,6 +95,35 @@ TEST_F(TFileBrowserTest, RootFollowsTheProjectsFolders) {
         browser.cboBrowser->setCurrentIndex(TFileBrowser::SourceRootEntry);
         EXPECT_EQ(browser.Root(), c.Source);
     }
+    EXPECT_TRUE(Script.Messages().isEmpty());
+}
+
+TEST_F(TFileBrowserTest, ARootChangedInTheSettingsMovesTheTreeWithoutAReload) {
+    TfrmMain& window = Start();
+    TFileBrowser& browser = *window.tsBrowser;
+    for (const char* folder : {"src", "other", "out", "out2"})
+        QDir().mkpath(QString::fromStdString(Path(folder)));
+    window.LoadProject(WriteProject("site.Quorvel", "[Publishing]\nSourceRoot=" + Path("src") +
+                                                        "/\nDestRoot=" + Path("out") + "/\n"));
+    ASSERT_EQ(browser.Root(), Clean(Path("src")));
+    TProjectSession& session = window.Session();
+    const auto change = [&](const std::function<void(TProjectSettings&)>& edit) {
+        TProjectSettings next = session.Settings();
+        edit(next);
+        session.ChangeSettings(next, {.PublishChoices = true});
+    };
+
+    change([&](TProjectSettings& s) { s.SourceRootKey = Path("other") + "/"; });
+    EXPECT_EQ(browser.Root(), Clean(Path("other")));
+
+    // Only the root of the entry shown moves the tree; a folder chosen in it stays chosen.
+    browser.cboBrowser->setCurrentIndex(TFileBrowser::DestinationRootEntry);
+    ASSERT_EQ(browser.Root(), Clean(Path("out")));
+    change([&](TProjectSettings& s) { s.SourceRootKey = Path("src") + "/"; });
+    change([&](TProjectSettings& s) { s.OnlyChanged = !s.OnlyChanged; });
+    EXPECT_EQ(browser.Root(), Clean(Path("out")));
+    change([&](TProjectSettings& s) { s.DestRootKey = Path("out2") + "/"; });
+    EXPECT_EQ(browser.Root(), Clean(Path("out2")));
     EXPECT_TRUE(Script.Messages().isEmpty());
 }
 

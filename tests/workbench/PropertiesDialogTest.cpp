@@ -2,6 +2,7 @@
 #include "ModalDialogs.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "platform/uScriptedSecretStore.h"
+#include "project/core/uProjectSession.h"
 #include "project/uDLGProperties.h"
 #include "project/uTagEditor.h"
 #include "storage/uBigIni.h"
@@ -9,6 +10,7 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "workbench/uDocumentTabs.h"
+#include "workbench/uFileBrowser.h"
 #include "workbench/uLogPanel.h"
 
 #include <QAction>
@@ -20,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
@@ -165,6 +168,21 @@ TEST_F(PropertiesDialogTest, MissingKeysShowTheirDefaultsAndOKStoresThem) {
     EXPECT_TRUE(Script.Messages().isEmpty());
 }
 
+TEST_F(PropertiesDialogTest, OkChangesTheOpenProjectWithoutAReload) {
+    Open("[Header]\nName=Demo\n");
+    QDir().mkpath(QString::fromStdString(Dir.Path("pages")));
+    ASSERT_EQ(Window->tsBrowser->Root().toStdString() + "/", Folder());
+    QSignalSpy changes(&Window->Session(), &TProjectSession::SettingsChanged);
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        d.deProj_SourceRoot->setText(QString::fromStdString(Dir.Path("pages")));
+        d.txtProj_Name->setText("Renamed");
+        Ok(d);
+    }));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(Window->Session().Settings().Name, "Renamed");
+    EXPECT_EQ(Window->tsBrowser->Root().toStdString(), Dir.Path("pages")); // the browser follows
+}
+
 TEST_F(PropertiesDialogTest, F11WithoutAProjectOnlySaysSo) {
     Start();
     QApplication::setActiveWindow(Window.get());
@@ -292,6 +310,7 @@ TEST_F(PropertiesDialogTest, TheFtpPasswordGoesToTheSecretStoreNotTheProjectFile
         SCOPED_TRACE(c.Name);
         SaveFileAtomically(Project, "[Header]\nName=Demo\n" + account +
                                         (c.FtpPassword.empty() ? "" : "Password=" + c.FtpPassword + "\n"));
+        Window->LoadProject(Project); // the session reads the project's settings once per load
         Secrets.Secrets.clear();
         if (c.Stored)
             Secrets.Secrets.insert(key, *c.Stored);
@@ -330,6 +349,7 @@ TEST_F(PropertiesDialogTest, NoStoreSaysSoOnTheFtpPageInPlainWords) {
     }));
     // Without an account the store is not asked at all.
     SaveFileAtomically(Project, "[Header]\nName=Demo\n");
+    Window->LoadProject(Project);
     Secrets.Calls.clear();
     ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
         EXPECT_TRUE(d.lblSecretStore->isHidden());
@@ -540,6 +560,7 @@ TEST_F(PropertiesDialogTest, APasswordMovesWithItsAccountInTheSecretStore) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SaveFileAtomically(Project, "[Header]\nName=Demo\n[FTP]\nHost=ftp.example.org\nUsername=ann\n");
+        Window->LoadProject(Project);
         Secrets.Secrets = {{oldKey, "s3cret"}};
         ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
             EXPECT_EQ(d.txtFTP_Password->text(), "s3cret");
@@ -635,7 +656,7 @@ TEST_F(PropertiesDialogTest, TheArrowKeysInThePageTreeShowTheirPage) {
         }
         Cancel(d);
     }));
-    TfrmDLGProperties fromEditor(Project, {Dir.Path("site/index.html"), 2});
+    TfrmDLGProperties fromEditor(Window->Session(), {Dir.Path("site/index.html"), 2});
     EXPECT_EQ(fromEditor.nbProp->currentIndex(), 2);
     EXPECT_EQ(fromEditor.tvMenu->currentItem(), fromEditor.tvMenu->topLevelItem(2));
 }

@@ -1,13 +1,13 @@
 #include "publish/core/uPublishCommand.h"
 
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectSettings.h"
 #include "project/core/uWorkspace.h"
 #include "publish/core/uLinkChecker.h"
 #include "publish/core/uPageChecks.h"
 #include "publish/core/uPublishAndUpload.h"
 #include "publish/core/uSpelling.h"
 #include "publish/core/uUploadCommand.h"
-#include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 
@@ -348,10 +348,12 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     if (!IsExistingFile(settings.ProjectFile))
         return Refuse(err, settings.ProjectFile + ": project file not found");
     try {
-        TBigIniFile ini(settings.ProjectFile);
-        settings.SourceRoot =
-            line.Source ? AbsoluteFolder(*line.Source) : ReadSourceRoot(ini, settings.ProjectFile);
-        settings.DestRoot = line.Dest ? AbsoluteFolder(*line.Dest) : ReadKey(ini, ProjectKeys::DestRoot);
+        // The settings as the file stands: quorvel-publish has no session.
+        auto project = std::make_shared<const TProjectSettings>(
+            ReadProjectSettings(settings.ProjectFile)); // ini: read once, without a session
+        settings.SourceRoot = line.Source ? AbsoluteFolder(*line.Source) : project->SourceRoot();
+        settings.DestRoot = line.Dest ? AbsoluteFolder(*line.Dest) : project->DestRoot();
+        settings.Project = std::move(project);
     } catch (const EFileError& error) {
         return Refuse(err, std::string("cannot read the project file: ") + error.what());
     }

@@ -119,8 +119,7 @@ void TProjectCommands::Close() {
 
 void TProjectCommands::Properties() {
     TfrmMain& window = Bench().Window;
-    if (const std::optional<bool> logEnabled =
-            ExecuteProjectProperties(window.Session().ProjectFile(), {}, &window))
+    if (const std::optional<bool> logEnabled = ExecuteProjectProperties(window.Session(), {}, &window))
         window.Session().SetLogEnabled(*logEnabled);
 }
 

@@ -33,7 +33,7 @@ void TPublishCommands::Publish() {
                                if (!window.Session().ProjectFile().empty())
                                    window.SaveProject(window.Session().ProjectFile());
                            },
-                           [&window](const QString& line) { window.AddLogLine(line); }},
+                           [&window](const QString& line) { window.AddLogLine(line); }, &session},
                           &window);
     dialog.exec();
 }
