@@ -39,12 +39,12 @@ bool IsStyleSheet(const QString& path) {
 } // namespace
 
 bool CloseTagsOption(const std::string& configFile) {
-    TBigIniFile config(configFile);
+    TBigIniFile config(configFile); // ini: the per-user settings file
     return config.ReadBool(kOptionSection, kCloseTagsKey, true);
 }
 
 void SetCloseTagsOption(const std::string& configFile, bool on) {
-    TBigIniFile config(configFile);
+    TBigIniFile config(configFile); // ini: the per-user settings file
     config.WriteBool(kOptionSection, kCloseTagsKey, on);
     config.UpdateFile();
 }
@@ -204,18 +204,16 @@ std::unique_ptr<TCompletionFeature> NewCompletion(TEditorHost& host, const TText
         context.Language = IsStyleSheet(path)
                                ? TCompletionLanguage::Css
                                : (page ? TCompletionLanguage::Html : TCompletionLanguage::Plain);
-        const std::string projectFile = host.ProjectFile();
         const std::string configFile = host.Profile().ConfigFile;
         context.ConfigFile = configFile;
-        context.Sources.Placeholders = [projectFile, configFile] {
-            return TTagContext(projectFile, configFile).TokenList();
+        // Asked on this thread while the list is worked out, so the session's settings are current.
+        context.Sources.Placeholders = [&host, configFile] {
+            return TTagContext(host.Session().Settings(), configFile).TokenList();
         };
         if (!path.isEmpty())
             context.Sources.PageFolder = QFileInfo(path).absolutePath().toStdString();
-        if (!projectFile.empty()) {
-            TBigIniFile project(projectFile);
-            context.Sources.SourceRoot = ReadSourceRoot(project, projectFile);
-        }
+        if (!host.ProjectFile().empty())
+            context.Sources.SourceRoot = host.Session().Settings().SourceRoot();
         return context;
     });
 }

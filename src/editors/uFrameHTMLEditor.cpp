@@ -134,8 +134,16 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     synEdit->Features().Add(std::make_unique<TEmbeddedCss>());
     synEdit->Features().Add(NewCompletion(host, Document(), true));
     synEdit->Features().Add(std::make_unique<TProblemMarks>());
-    synEdit->Features().Add(std::make_unique<TSpellingMarks>(
-        TSpellingMarks::SharedSpeller(host.Profile().ProfileDir), [] { return UserLanguages(); }));
+    synEdit->Features().Add(
+        std::make_unique<TSpellingMarks>(TSpellingMarks::SharedSpeller(host.Profile().ProfileDir), [&host] {
+            // A page without lang: the project's language, then the user's.
+            std::vector<std::string> languages;
+            if (const std::string& project = host.Session().Settings().Language; !project.empty())
+                languages.push_back(project);
+            for (std::string& language : UserLanguages())
+                languages.push_back(std::move(language));
+            return languages;
+        }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -374,10 +382,8 @@ TPreviewSite TframeHTMLEditor::PreviewSite() const {
     site.ProjectFile = FHost.ProjectFile();
     site.ConfigFile = FHost.Profile().ConfigFile;
     QString root;
-    if (!site.ProjectFile.empty()) {
-        TBigIniFile ini(site.ProjectFile);
-        root = QDir::cleanPath(Q(ReadSourceRoot(ini, site.ProjectFile)));
-    }
+    if (!site.ProjectFile.empty())
+        root = QDir::cleanPath(Q(FHost.Session().Settings().SourceRoot()));
     const QString file = QDir::cleanPath(QFileInfo(FileName()).absoluteFilePath());
     if (!FileName().isEmpty() && (root.isEmpty() || !file.startsWith(root + QLatin1Char('/'))))
         root = QFileInfo(file).absolutePath(); // a page outside the site: its own folder
@@ -402,8 +408,8 @@ TPreviewServer& TframeHTMLEditor::PreviewServer() {
         FServer->SetSite(PreviewSite());
     if (!FServer->IsListening()) {
         // Another device sees the preview only when the user names an address to bind.
-        const std::string address =
-            TBigIniFile(FHost.Profile().ConfigFile).ReadString("Preview", "BindAddress", "");
+        const std::string address = TBigIniFile(FHost.Profile().ConfigFile)
+                                        .ReadString("Preview", "BindAddress", ""); // ini: per-user settings
         const QHostAddress bind =
             address.empty() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(Q(address));
         if (bind.isNull() || !FServer->Start(bind))

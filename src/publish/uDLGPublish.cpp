@@ -296,9 +296,15 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
     checks.ProjectFile = settings.ProjectFile;
     checks.SourceRoot = settings.SourceRoot;
     checks.Validate = cbValidate->isChecked();
+    if (checks.Validate) // the file list as just saved
+        checks.Files = FHost.Session
+                           ? FHost.Session->Settings().Files
+                           : ReadProjectSettings(settings.ProjectFile).Files; // ini: no session to ask
     StartRun([this, checks] {
         if (checks.Validate)
-            CheckProjectPages(checks, [this](const std::string& line) { RunWritesLogLine(line); });
+            CheckProjectPages(
+                checks, [this](const std::string& line) { RunWritesLogLine(line); },
+                [this] { return FRunControl->Cancelled(); });
         FJob->Publish();
     });
 }

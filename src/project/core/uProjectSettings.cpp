@@ -63,6 +63,7 @@ TProjectSettings ReadProjectSettings(TBigIniFile& ini, const std::string& path) 
     s.SaveOnPublish = ReadKey(ini, SaveOnPublish);
     s.BrioTag = ReadKey(ini, BrioTag);
     s.Log = ReadKey(ini, Log);
+    s.Language = ReadKey(ini, Language);
     s.SourceRootKey = ReadIfStored(ini, SourceRoot.Section, SourceRoot.Key);
     s.DestRootKey = ReadIfStored(ini, DestRoot.Section, DestRoot.Key);
     s.Overwrite = ReadKey(ini, Overwrite);

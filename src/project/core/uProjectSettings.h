@@ -31,6 +31,7 @@ struct TProjectSettings {
     bool SaveOnPublish = true;
     bool BrioTag = true;
     bool Log = true;
+    std::string Language; // the pages' language where a page names none ("" for the user's)
 
     // Publishing.
     std::optional<std::string> SourceRootKey; // none: the key is missing

@@ -1,10 +1,8 @@
 #include "publish/core/uPageChecks.h"
 
 #include "project/core/uFileKinds.h"
-#include "project/core/uProjectFile.h"
 #include "publish/core/uPageValidation.h"
 #include "publish/core/uSpelling.h"
-#include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 
 #include <QLocale>
@@ -29,16 +27,11 @@ std::string Counted(int count, const char* singular, const char* plural) {
 TPageCheckCounts CheckProjectPages(const TPageCheckSettings& settings,
                                    const std::function<void(const std::string& line)>& report,
                                    const std::function<bool()>& cancelled) {
-    std::vector<std::string> files;
-    {
-        TBigIniFile ini(settings.ProjectFile);
-        files = ReadListSection(ini, ProjectKeys::FilesSection);
-    }
     std::string root = settings.SourceRoot;
     if (!root.empty() && root.back() != '/')
         root += '/';
     TPageCheckCounts counts;
-    for (const std::string& entry : files) {
+    for (const std::string& entry : settings.Files) {
         if (cancelled && cancelled())
             break;
         if (entry.empty() || FileKindOf(entry).Kind != EFileKind::Html || !IsExistingFile(entry))

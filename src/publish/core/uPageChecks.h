@@ -9,6 +9,7 @@ class TSpeller;
 /// What to check on each page of a project.
 struct TPageCheckSettings {
     std::string ProjectFile;                    // full path
+    std::vector<std::string> Files;             // the project's files, as stored
     std::string SourceRoot;                     // pages are named relative to it
     bool Validate = false;                      // HTML Tidy's errors and warnings
     bool Spelling = false;                      // misspelt words

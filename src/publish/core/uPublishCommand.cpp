@@ -311,11 +311,11 @@ int CheckPages(const TCommandLine& line, const TPublishSettings& publishing, std
     settings.Spelling = line.CheckSpelling;
     TSpeller speller("/usr/share/hunspell/", DeriveProfile().ProfileDir + "Dictionary.txt");
     settings.Speller = &speller;
-    {
-        TBigIniFile ini(settings.ProjectFile);
-        if (std::string language = ReadKey(ini, ProjectKeys::Language); !language.empty())
-            settings.FallbackLanguages.push_back(std::move(language));
-    }
+    TProjectSettings project =
+        ReadProjectSettings(settings.ProjectFile); // ini: quorvel-publish has no session
+    settings.Files = std::move(project.Files);
+    if (!project.Language.empty())
+        settings.FallbackLanguages.push_back(project.Language);
     for (std::string& language : UserLanguages())
         settings.FallbackLanguages.push_back(std::move(language));
     const TPageCheckCounts counts =
