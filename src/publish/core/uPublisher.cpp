@@ -25,6 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kRule(PublishRuleWidth, '-');
+#ifdef Q_OS_WIN
+constexpr char kPathSeparators[] = "/\\";
+#else
+constexpr char kPathSeparators[] = "/";
+#endif
 
 constexpr char kNotCreated[] = " - Not Created in Output due to error";
 constexpr char kNotCopied[] = " - Not copied to Output due to error";
@@ -58,15 +63,49 @@ TFileId FileIdOf(const std::string& path) {
 #endif
 }
 
+// True when lexically_normal would give the path back unchanged: no "." or ".." and no empty
+// name between separators (a trailing separator is kept by it).
+bool IsLexicallyNormal(std::string_view path) {
+#ifdef Q_OS_WIN
+    return false; // separators and root names need the library there
+#else
+    if (path.empty())
+        return true;
+    size_t start = path.front() == '/' ? 1 : 0;
+    if (start == 1 && path.size() > 1 && path[1] == '/')
+        return false;
+    while (start < path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+#endif
+}
+
 // "." and ".." resolved without asking the file system; the bytes of the names are kept.
 std::string CleanPath(const std::string& path) {
+    if (IsLexicallyNormal(path))
+        return path; // most paths: no path object to build and take apart
     return CorePath(FsPath(path).lexically_normal());
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool IsAscii(const std::string& text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Equal in any letter case: names that are UTF-8 by Unicode's rules, others byte for byte.
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     if (a == b)
         return true;
+    if (IsAscii(a) && IsAscii(b)) // folding changes only A to Z there
+        return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
     const QString qa = QString::fromStdString(a);
     const QString qb = QString::fromStdString(b);
     if (qa.toStdString() != a || qb.toStdString() != b)
@@ -177,6 +216,7 @@ TPublishResult TPublisher::Publish() {
     FManifest = TPublishManifest::Read(FSettings.DestRoot);
     FValues.clear();
     FTagOrder.clear();
+    FFingerprints.clear();
     FPipeline.reset();
     if (const int threads = PrepareThreads(); threads > 0)
         FPipeline = std::make_unique<TPagePipeline>(FFiles, FSettings.ProjectFile, FSettings.ConfigFile,
@@ -310,6 +350,17 @@ bool TPublisher::IsUnchanged(const std::string& entry, const std::string& destin
 // passes complete and which of two alike names wins, and a tag defined since may name a
 // placeholder left unknown (whatever characters its name holds).
 std::string TPublisher::Fingerprint(const std::vector<std::string>& placeholders) {
+    // Most outputs use the same few placeholders: each list is hashed once a run.
+    std::string key;
+    for (const std::string& placeholder : placeholders)
+        key.append(std::to_string(placeholder.size())).append(":").append(placeholder);
+    auto [known, added] = FFingerprints.try_emplace(std::move(key));
+    if (added)
+        known->second = MakeFingerprint(placeholders);
+    return known->second;
+}
+
+std::string TPublisher::MakeFingerprint(const std::vector<std::string>& placeholders) {
     std::string text = FOptions.BrioTag ? "tags\n" : "no tags\n";
     if (!FOptions.BrioTag)
         return ContentHash(text);
@@ -459,16 +510,22 @@ std::string TPublisher::DestinationOf(const std::string& entry) const {
     if (path.size() <= FSourcePrefix.size() ||
         !EqualIgnoringCase(path.substr(0, FSourcePrefix.size()), FSourcePrefix))
         return {};
+#ifdef Q_OS_WIN
     return FSettings.DestRoot + CorePath(FsPath(path.substr(FSourcePrefix.size())).make_preferred());
+#else
+    return FSettings.DestRoot + path.substr(FSourcePrefix.size()); // "/" is the preferred separator
+#endif
 }
 
 // A folder of the output that is a link to a folder elsewhere would take the file outside.
 // Decided once per folder: the folders of a site are few, its files many.
 bool TPublisher::InsideDestRoot(const std::string& destination) {
-    const fs::path folder = FsPath(destination).parent_path();
-    const auto [known, added] = FFolderInside.try_emplace(CorePath(folder), false);
+    // Keyed by the text before the file name, which names the folder as parent_path would.
+    const size_t slash = destination.find_last_of(kPathSeparators);
+    const auto [known, added] = FFolderInside.try_emplace(
+        slash == std::string::npos ? std::string() : destination.substr(0, slash + 1), false);
     if (added)
-        known->second = IsWithin(RealFolder(folder), FRealDestRoot);
+        known->second = IsWithin(RealFolder(FsPath(destination).parent_path()), FRealDestRoot);
     return known->second;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /// What one publishing run works on.
@@ -117,6 +118,7 @@ private:
                                    std::string& everyRunToken);
     [[nodiscard]] std::string ManifestKey(const std::string& destination) const;
     [[nodiscard]] std::string Fingerprint(const std::vector<std::string>& placeholders);
+    [[nodiscard]] std::string MakeFingerprint(const std::vector<std::string>& placeholders);
     void RecordOutput(const std::string& entry, const std::string& destination, const TFileStamp& source,
                       const std::string& sourceBytes, std::vector<std::string> placeholders);
     void WriteManifest();
@@ -141,7 +143,8 @@ private:
     std::filesystem::file_time_type FStart;    // temporary files older than this are stale
     int64_t FStartNs = 0;                      // the run's start on the file system's clock
     TPublishManifest FManifest;                // the last run's record, updated entry by entry
-    std::map<std::string, std::optional<std::string>> FValues; // placeholder values as this run found them
-    std::string FTagOrder;                                     // the placeholders in the order applied
+    std::map<std::string, std::optional<std::string>> FValues;  // placeholder values as this run found them
+    std::string FTagOrder;                                      // the placeholders in the order applied
+    std::unordered_map<std::string, std::string> FFingerprints; // by the placeholders used, for this run
     std::atomic<bool> FCancelled = false;
 };
