@@ -179,6 +179,17 @@ TEST_F(ChangedOnlyTest, AChangeRemakesExactlyTheEntriesItReaches) {
     EXPECT_EQ(ReadBytes(Out + "plain.html"), "no tags\r\n");
 }
 
+// The second entry of a page listed twice finds the output its first entry just wrote.
+TEST_F(ChangedOnlyTest, APageListedTwiceIsMadeOnceAfterAChange) {
+    Files = {Files[4], Files[0], Files[4]};
+    WriteSite();
+    EXPECT_EQ(PublishAndListMade(), (TLines{"plain.html", "name.html"}));
+    EXPECT_EQ(PublishAndListMade(), TLines{});
+    Dir.Write("src/plain.html", "other text, longer");
+    EXPECT_EQ(PublishAndListMade(), TLines{"plain.html"});
+    EXPECT_EQ(PublishAndListMade(), TLines{});
+}
+
 // Whatever changed, a run of only the changed files leaves the tree that a plain run makes.
 TEST_F(ChangedOnlyTest, AChangedRunMakesTheTreeOfAPlainRunByteForByte) {
     const TTags chain{{"A", "<#B#>"}, {"B", "<#C#>"}, {"C", "<#D#>"}, {"D", "d"}};

@@ -29,6 +29,10 @@ bool IsEscaped(char c) {
 
 // File names are bytes: the few that would break a line or a field are written as %XX.
 void AppendEscaped(std::string& result, std::string_view text) {
+    if (std::ranges::none_of(text, IsEscaped)) {
+        result.append(text);
+        return;
+    }
     for (const char c : text) {
         if (IsEscaped(c)) {
             static constexpr char kHex[] = "0123456789ABCDEF";
@@ -122,7 +126,7 @@ bool ParseLine(std::string_view line, std::string& output, TManifestEntry& entry
 TFileStamp StampOf(const std::string& path) {
 #ifdef Q_OS_UNIX
     struct stat info {};
-    if (::stat(FsPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) // the bytes FsPath would give
         return {};
     constexpr int64_t kNs = 1'000'000'000;
     return {true, int64_t(info.st_size), int64_t(info.st_mtim.tv_sec) * kNs + info.st_mtim.tv_nsec,
@@ -169,7 +173,7 @@ TPublishManifest TPublishManifest::Read(const std::string& destRoot) {
             return {}; // a damaged file is not trusted at all
         } else {
             // Written in key order, so each key normally goes at the end.
-            manifest.FEntries.insert_or_assign(manifest.FEntries.end(), output, entry);
+            manifest.FEntries.insert_or_assign(manifest.FEntries.end(), std::move(output), std::move(entry));
         }
     }
     return manifest;

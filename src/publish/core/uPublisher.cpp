@@ -49,7 +49,7 @@ struct TFileId {
 TFileId FileIdOf(const std::string& path) {
 #ifdef Q_OS_UNIX
     struct stat info {};
-    if (path.empty() || ::stat(FsPath(path).c_str(), &info) != 0)
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) // the bytes FsPath would give
         return {};
     constexpr int64_t kNs = 1'000'000'000;
     TFileStamp stamp;
@@ -151,6 +151,49 @@ std::string JoinedList(const std::vector<std::string>& items) {
 
 } // namespace
 
+struct TPublisher::TEntryStatus {
+    TFileId Source;
+    std::string Destination; // "" outside the Source Root (or when there is no source)
+    TFileId Target;
+};
+
+// Takes the status queries of the file list on a thread of its own while the run decides and
+// writes, as a second process would; the run takes them in list order.
+class TPublisher::TStatusAhead {
+public:
+    explicit TStatusAhead(const TPublisher& publisher)
+        : FSlots(publisher.FFiles.size()), FThread([this, &publisher] { Work(publisher); }) {}
+    ~TStatusAhead() {
+        FStop = true;
+        FThread.join();
+    }
+    TStatusAhead(const TStatusAhead&) = delete;
+    TStatusAhead& operator=(const TStatusAhead&) = delete;
+
+    TEntryStatus Take(size_t index) {
+        for (size_t ready = FReady.load(std::memory_order_acquire); ready <= index;
+             ready = FReady.load(std::memory_order_acquire))
+            FReady.wait(ready, std::memory_order_acquire);
+        return std::move(FSlots[index]);
+    }
+
+private:
+    void Work(const TPublisher& publisher) {
+        for (size_t i = 0; i < FSlots.size() && !FStop; ++i) {
+            FSlots[i] = publisher.StatusOf(publisher.FFiles[i]);
+            FReady.store(i + 1, std::memory_order_release);
+            FReady.notify_one();
+        }
+        FReady.store(FSlots.size(), std::memory_order_release); // a stop leaves empty slots
+        FReady.notify_one();
+    }
+
+    std::vector<TEntryStatus> FSlots;
+    std::atomic<size_t> FReady{0};
+    std::atomic<bool> FStop{false};
+    std::thread FThread; // last: started once the rest is made
+};
+
 bool IsFailureLogLine(const std::string& line) {
     return line.find(kNotCreated) != std::string::npos || line.find(kNotCopied) != std::string::npos ||
            line.ends_with(kOutsideDestRoot) || line.starts_with(kStatisticsNotWritten);
@@ -158,6 +201,8 @@ bool IsFailureLogLine(const std::string& line) {
 
 TPublisher::TPublisher(TPublishSettings settings, TPublishEvents events)
     : FSettings(std::move(settings)), FEvents(std::move(events)) {}
+
+TPublisher::~TPublisher() = default;
 
 void TPublisher::WriteLog(const std::string& line) const {
     if (FEvents.Log)
@@ -205,24 +250,31 @@ bool TPublisher::WantsProjectSave() const {
 
 TPublishResult TPublisher::Publish() {
     TPublishResult result;
-    FTags = std::make_unique<TTagContext>(FSettings.ProjectFile, FSettings.ConfigFile);
-    FTags->FreezeSources(); // the files as they stand when the run begins
     FRealDestRoot = RealFolder(FsPath(FSettings.DestRoot));
     FStart = fs::file_time_type::clock::now();
     FStartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::file_clock::to_sys(FStart).time_since_epoch())
                    .count();
+    FPipeline.reset();
+    FMadeThisRun.clear();
+    // The status queries begin at once, beside the reading of the record and the tag files.
+    if (FSettings.PrepareThreads != 0 && std::thread::hardware_concurrency() > 1 && RootsApart())
+        FStatusAhead = std::make_unique<TStatusAhead>(*this);
+    // Ended with the run, however it ends.
+    const auto endPipeline = qScopeGuard([this] {
+        FPipeline.reset();
+        FStatusAhead.reset();
+    });
+    FTags = std::make_unique<TTagContext>(FSettings.ProjectFile, FSettings.ConfigFile);
+    FTags->FreezeSources(); // the files as they stand when the run begins
     // Kept by every run, so that a later run of only the changed files can use it.
     FManifest = TPublishManifest::Read(FSettings.DestRoot);
     FValues.clear();
     FTagOrder.clear();
     FFingerprints.clear();
-    FPipeline.reset();
     if (const int threads = PrepareThreads(); threads > 0)
         FPipeline = std::make_unique<TPagePipeline>(FFiles, FSettings.ProjectFile, FSettings.ConfigFile,
                                                     FOptions.BrioTag, threads);
-    // Ended with the run, however it ends.
-    const auto endPipeline = qScopeGuard([this] { FPipeline.reset(); });
 
     const int count = static_cast<int>(FFiles.size());
     WriteLog("Publishing begins @ " + DateTimeText());
@@ -270,22 +322,36 @@ TPublishResult TPublisher::Publish() {
     return result;
 }
 
+TPublisher::TEntryStatus TPublisher::StatusOf(const std::string& entry) const {
+    TEntryStatus status;
+    status.Source = FileIdOf(entry);
+    if (status.Source.IsFile)
+        status.Destination = DestinationOf(entry);
+    if (!status.Destination.empty())
+        status.Target = FileIdOf(status.Destination);
+    return status;
+}
+
 void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
     const std::string& entry = FFiles[index];
-    const TFileId source = FileIdOf(entry);
+    TEntryStatus status = FStatusAhead ? FStatusAhead->Take(index) : StatusOf(entry);
+    // A list that names an output twice: its second status was taken before the first write.
+    if (FStatusAhead && FMadeThisRun.contains(status.Destination))
+        status = StatusOf(entry);
+    const TFileId& source = status.Source;
     if (!source.IsFile) {
         ++result.Missing;
         if (FSettings.DryRun)
             WriteLog(entry + " - Missing, skipped");
         return;
     }
-    const std::string destination = DestinationOf(entry);
+    const std::string& destination = status.Destination;
     if (destination.empty()) {
         ++result.Outside;
         WriteLog(entry + " - Outside the Source Root, skipped");
         return;
     }
-    const TFileId target = FileIdOf(destination);
+    const TFileId& target = status.Target;
     if (IsSameFile(entry, source, destination, target)) {
         ++result.Outside;
         WriteLog(entry + " - Destination is the source itself, skipped");
@@ -303,6 +369,8 @@ void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
         return;
     }
     FManifest.Remove(ManifestKey(destination)); // put back once the output is made
+    if (FStatusAhead)
+        FMadeThisRun.insert(destination);
     if (IsTextFileKind(FileKindOf(entry).Kind))
         PublishTextFile(index, entry, destination, target.IsFile, result);
     else
@@ -312,15 +380,18 @@ void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
 // Pages are made ahead on the other cores, unless a run of only the changed files reads few
 // of them, or an output may be the source of a later entry (one root inside the other).
 int TPublisher::PrepareThreads() const {
-    if (FSettings.OnlyChanged || FSettings.PrepareThreads == 0)
-        return 0;
-    const fs::path source = FsPath(FSourcePrefix);
-    const fs::path dest = FsPath(CleanPath(FSettings.DestRoot));
-    if (IsWithin(dest, source) || IsWithin(source, dest) || IsWithin(FRealDestRoot, RealFolder(source)))
+    if (FSettings.OnlyChanged || FSettings.PrepareThreads == 0 || !RootsApart())
         return 0;
     if (FSettings.PrepareThreads > 0)
         return FSettings.PrepareThreads;
     return std::max(0, int(std::thread::hardware_concurrency()) - 1);
+}
+
+// Neither root lies in the other, so no output of the run is the source of an entry.
+bool TPublisher::RootsApart() const {
+    const fs::path source = FsPath(FSourcePrefix);
+    const fs::path dest = FsPath(CleanPath(FSettings.DestRoot));
+    return !IsWithin(dest, source) && !IsWithin(source, dest) && !IsWithin(FRealDestRoot, RealFolder(source));
 }
 
 // Made from the same source and tag values as last time, and the output is still the file
