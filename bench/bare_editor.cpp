@@ -1,5 +1,5 @@
 // The anchor of bench/startup.sh: a bare Qt main window holding one QScintilla editor with
-// its HTML lexer, the least an editor window of this toolkit does.
+// its HTML lexer, a menu bar and a status line: the least an editor window of this toolkit does.
 //
 //   bare_editor [FILE]
 //
@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qsciscintilla.h>
 
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
     editor->setMarginLineNumbers(0, true);
     editor->setMarginWidth(0, QStringLiteral("00000"));
     window.setCentralWidget(editor);
+    // A menu bar and a status line, so that even an empty window shows drawn text.
+    for (const char* menu : {"&File", "&Edit", "&View", "&Help"})
+        window.menuBar()->addMenu(QString::fromLatin1(menu));
+    window.statusBar()->showMessage(QStringLiteral("Ready"));
     QString name = QStringLiteral("untitled");
     if (argc > 1) {
         QFile file(QString::fromLocal8Bit(argv[1]));
