@@ -158,9 +158,10 @@ TPublishManifest TPublishManifest::Read(const std::string& destRoot) {
         return {}; // missing, not a regular file, or too large to be ours
     }
     TPublishManifest manifest;
+    manifest.FText = std::make_shared<const std::string>(std::move(text));
     std::string output;
     TManifestEntry entry;
-    const std::string_view bytes = text;
+    const std::string_view bytes = *manifest.FText;
     size_t start = 0;
     for (bool header = true; start < bytes.size(); header = false) {
         const size_t end = std::min(bytes.find('\n', start), bytes.size());
@@ -173,7 +174,8 @@ TPublishManifest TPublishManifest::Read(const std::string& destRoot) {
             return {}; // a damaged file is not trusted at all
         } else {
             // Written in key order, so each key normally goes at the end.
-            manifest.FEntries.insert_or_assign(manifest.FEntries.end(), std::move(output), std::move(entry));
+            manifest.FEntries.insert_or_assign(manifest.FEntries.end(), std::move(output),
+                                               TStored{std::move(entry), line});
         }
     }
     return manifest;
@@ -182,7 +184,13 @@ TPublishManifest TPublishManifest::Read(const std::string& destRoot) {
 void TPublishManifest::Write(const std::string& destRoot) const {
     std::string text = std::string(kHeader) + '\n';
     text.reserve(FEntries.size() * 256);
-    for (const auto& [output, e] : FEntries) {
+    for (const auto& [output, stored] : FEntries) {
+        if (!stored.Line.empty()) { // read and left alone: its line as it was
+            text.append(stored.Line);
+            text += '\n';
+            continue;
+        }
+        const TManifestEntry& e = stored.Entry;
         AppendEscaped(text, output);
         text += kSeparator;
         AppendEscaped(text, e.Source);
@@ -221,13 +229,13 @@ void TPublishManifest::Write(const std::string& destRoot) const {
 
 const TManifestEntry* TPublishManifest::Find(const std::string& output) const {
     const auto found = FEntries.find(output);
-    return found == FEntries.end() ? nullptr : &found->second;
+    return found == FEntries.end() ? nullptr : &found->second.Entry;
 }
 
 void TPublishManifest::Set(const std::string& output, TManifestEntry entry) {
     auto [found, added] = FEntries.try_emplace(output);
-    if (added || found->second != entry) {
-        found->second = std::move(entry);
+    if (added || found->second.Entry != entry) {
+        found->second = {std::move(entry), {}};
         FChanged = true;
     }
 }
