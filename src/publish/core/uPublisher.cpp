@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QString>
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <thread>
 
@@ -170,25 +171,34 @@ public:
     TStatusAhead(const TStatusAhead&) = delete;
     TStatusAhead& operator=(const TStatusAhead&) = delete;
 
-    TEntryStatus Take(size_t index) {
+    /// The entry's status, or none when the thread could not take it (the run then does).
+    std::optional<TEntryStatus> Take(size_t index) {
         for (size_t ready = FReady.load(std::memory_order_acquire); ready <= index;
              ready = FReady.load(std::memory_order_acquire))
             FReady.wait(ready, std::memory_order_acquire);
+        if (index >= FTaken)
+            return std::nullopt;
         return std::move(FSlots[index]);
     }
 
 private:
     void Work(const TPublisher& publisher) {
-        for (size_t i = 0; i < FSlots.size() && !FStop; ++i) {
-            FSlots[i] = publisher.StatusOf(publisher.FFiles[i]);
-            FReady.store(i + 1, std::memory_order_release);
-            FReady.notify_one();
+        size_t i = 0;
+        try {
+            for (; i < FSlots.size() && !FStop; ++i) {
+                FSlots[i] = publisher.StatusOf(publisher.FFiles[i]);
+                FReady.store(i + 1, std::memory_order_release);
+                FReady.notify_one();
+            }
+        } catch (...) { // no memory left: the run queries the rest itself
         }
-        FReady.store(FSlots.size(), std::memory_order_release); // a stop leaves empty slots
+        FTaken = i;
+        FReady.store(FSlots.size(), std::memory_order_release);
         FReady.notify_one();
     }
 
     std::vector<TEntryStatus> FSlots;
+    std::atomic<size_t> FTaken{SIZE_MAX}; // the slots before this one hold a status, once the thread is done
     std::atomic<size_t> FReady{0};
     std::atomic<bool> FStop{false};
     std::thread FThread; // last: started once the rest is made
@@ -334,10 +344,11 @@ TPublisher::TEntryStatus TPublisher::StatusOf(const std::string& entry) const {
 
 void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
     const std::string& entry = FFiles[index];
-    TEntryStatus status = FStatusAhead ? FStatusAhead->Take(index) : StatusOf(entry);
+    std::optional<TEntryStatus> ahead = FStatusAhead ? FStatusAhead->Take(index) : std::nullopt;
     // A list that names an output twice: its second status was taken before the first write.
-    if (FStatusAhead && FMadeThisRun.contains(status.Destination))
-        status = StatusOf(entry);
+    if (ahead && FMadeThisRun.contains(ahead->Destination))
+        ahead.reset();
+    const TEntryStatus status = ahead ? std::move(*ahead) : StatusOf(entry);
     const TFileId& source = status.Source;
     if (!source.IsFile) {
         ++result.Missing;
@@ -364,6 +375,7 @@ void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
     }
     std::string everyRunToken;
     if (FSettings.OnlyChanged && IsUnchanged(entry, destination, source.Stamp, target.Stamp, everyRunToken)) {
+        ForgetOldSourceHash(destination, source.Stamp);
         ++result.Unchanged;
         WriteLog(destination + UnchangedLogSuffix);
         return;
@@ -414,6 +426,18 @@ bool TPublisher::IsUnchanged(const std::string& entry, const std::string& destin
         return false;
     // A change within the clock's step leaves size and time alike: the bytes decide.
     return last->SourceHash.empty() || ContentHash(ReadFileBytes(entry)) == last->SourceHash;
+}
+
+// A source recorded with its hash (changed too recently for its time to tell) whose time is now
+// older than the clock's step: a later change moves its time, so its bytes need not be read again.
+void TPublisher::ForgetOldSourceHash(const std::string& destination, const TFileStamp& source) {
+    const std::string key = ManifestKey(destination);
+    const TManifestEntry* last = FManifest.Find(key);
+    if (!last || last->SourceHash.empty() || FStartNs - source.ModifiedNs < ClockGranularityNs)
+        return;
+    TManifestEntry record = *last;
+    record.SourceHash.clear();
+    FManifest.Set(key, std::move(record));
 }
 
 // The options that shape a text output, the value of every placeholder it used and, for a text

@@ -123,6 +123,7 @@ private:
     [[nodiscard]] bool IsUnchanged(const std::string& entry, const std::string& destination,
                                    const TFileStamp& source, const TFileStamp& output,
                                    std::string& everyRunToken);
+    void ForgetOldSourceHash(const std::string& destination, const TFileStamp& source);
     [[nodiscard]] std::string ManifestKey(const std::string& destination) const;
     [[nodiscard]] std::string Fingerprint(const std::vector<std::string>& placeholders);
     [[nodiscard]] std::string MakeFingerprint(const std::vector<std::string>& placeholders);
