@@ -9,7 +9,7 @@
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
 #include "project/core/uWorkspace.h"
-#include "workbench/uMainActions.h"
+#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,7 +55,7 @@ public:
 private:
     mutable TProjectSession FSession;
     TProfileRecord FProfile;
-    TMainActions FActions{nullptr};
+    TWindowCommandSet FActions{nullptr};
 };
 
 struct TFixture {

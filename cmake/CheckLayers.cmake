@@ -1,5 +1,6 @@
 # Fails when a source file includes a header of a higher layer, or when a core unit
-# (storage/ or any core/ folder) includes a window unit or a Qt header outside QtCore.
+# (storage/ or any core/ folder) includes a window unit or a Qt header outside QtCore
+# (the preview's core, a local web server, may also include QtNetwork's).
 #
 #   cmake -DSOURCE_DIR=<src> -DQTCORE_INCLUDE_DIR=<.../qt6/QtCore> -P CheckLayers.cmake
 #
@@ -8,10 +9,11 @@ set(layer_storage 0)
 set(layer_platform 1)
 set(layer_project 2)
 set(layer_publish 3)
-set(layer_editors 4)
-set(layer_dialogs 4)
-set(layer_workbench 5)
-set(layer_app 6)
+set(layer_preview 4)
+set(layer_editors 5)
+set(layer_dialogs 5)
+set(layer_workbench 6)
+set(layer_app 7)
 
 if(NOT SOURCE_DIR OR NOT QTCORE_INCLUDE_DIR)
     message(FATAL_ERROR "CheckLayers: SOURCE_DIR and QTCORE_INCLUDE_DIR are required")
@@ -52,10 +54,15 @@ foreach(source IN LISTS sources)
             endif()
         elseif(source_is_core AND line MATCHES "#[ \t]*include[ \t]*<(Q[^>]*)>")
             set(header "${CMAKE_MATCH_1}")
+            set(network_allowed FALSE)
+            if(source MATCHES "^preview/core/")
+                set(network_allowed TRUE)
+            endif()
             if(header MATCHES "^Qt([A-Za-z]+)/")
-                if(NOT CMAKE_MATCH_1 STREQUAL "Core")
+                if(NOT CMAKE_MATCH_1 STREQUAL "Core" AND NOT (network_allowed AND CMAKE_MATCH_1 STREQUAL "Network"))
                     list(APPEND faults "${source}: core unit includes <${header}>")
                 endif()
+            elseif(network_allowed AND EXISTS "${QTCORE_INCLUDE_DIR}/../QtNetwork/${header}")
             elseif(header MATCHES "^Qsci/" OR NOT EXISTS "${QTCORE_INCLUDE_DIR}/${header}")
                 list(APPEND faults "${source}: core unit includes <${header}>, which is not QtCore's")
             endif()

@@ -1,12 +1,17 @@
 # Installs the editor like a desktop application and packages it for Debian:
 #
 #   bin/quorvel, bin/quorvel-publish               (src/app)
+#   lib/quorvel/quorvel-webengine.so               the preview's browser engine (src/preview)
 #   share/quorvel/Defaults/, share/quorvel/Help/   found by ProgramDirFor() from bin/
 #   share/applications/, share/metainfo/, share/mime/packages/, share/icons/hicolor/
 #   share/man/man1/, share/doc/quorvel/ (copyright, changelog.gz), share/lintian/overrides/
 #
 #   cmake --install build --prefix /usr/local      or      cd build && cpack -G DEB
 include(GNUInstallDirs)
+# The browser engine's view, loaded with the first preview from lib/quorvel/.
+if(TARGET quorvel-webengine)
+    install(TARGETS quorvel-webengine LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/quorvel")
+endif()
 
 # The date of a YYYY-MM-DD day as Debian changelogs write it ("Wed, 16 Dec 2026 12:00:00 +0000").
 function(quorvel_changelog_date day out)
@@ -92,6 +97,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SVG icons and the fallback icon theme of the buttons.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, breeze-icon-theme")
+# SVG icons, the fallback icon theme of the buttons and a spelling dictionary.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6svg6, breeze-icon-theme, hunspell-en-us | hunspell-dictionary")
 include(CPack)

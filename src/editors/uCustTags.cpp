@@ -70,7 +70,7 @@ void SetLines(TSourceEditor* editor, const std::vector<std::string>& lines) {
 } // namespace
 
 std::vector<std::string> SortedCustomTagNames(const std::string& custTagsFile) {
-    TBigIniFile ini(custTagsFile);
+    TBigIniFile ini(custTagsFile); // ini: the user's custom tags file
     std::vector<std::string> names = ReadLines(ini, CustomTagKeys::NamesSection);
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return QString::compare(Q(a), Q(b), Qt::CaseInsensitive) < 0;
@@ -79,12 +79,13 @@ std::vector<std::string> SortedCustomTagNames(const std::string& custTagsFile) {
 }
 
 std::pair<std::string, std::string> CustomTagTexts(const std::string& custTagsFile, const std::string& name) {
-    TBigIniFile ini(custTagsFile);
+    TBigIniFile ini(custTagsFile); // ini: the user's custom tags file
     return {TextOf(ReadLines(ini, BeforeSection(name))), TextOf(ReadLines(ini, AfterSection(name)))};
 }
 
 TfrmDLGCustomTags::TfrmDLGCustomTags(const std::string& custTagsFile, QWidget* parent)
-    : QDialog(parent), TagStore(std::make_unique<TBigIniFile>(custTagsFile)) {
+    : QDialog(parent),
+      TagStore(std::make_unique<TBigIniFile>(custTagsFile)) { // ini: the user's custom tags file
     setObjectName(QStringLiteral("frmDLGCustomTags"));
     setWindowTitle(QStringLiteral("frmDLGCustomTags"));
     setFixedSize(615, 354);

@@ -9,9 +9,10 @@
 class QAction;
 struct TProfileRecord;
 
-/// The main window's command table: one QAction per command, in the order of its action
-/// lists. Each name names one action; the frames put these very actions on their tool
-/// bars wherever a button runs the window's command.
+/// The main window's command table: one QAction per command, each made with its texts, key
+/// and handler by one command unit of the window (File, Project, Edit, Publish, Tools, Help).
+/// Each name names one action; the frames put these very actions on their tool bars
+/// wherever a button runs the window's command.
 struct TWindowCommands {
     // actMain: File, Project, Help, Tools.
     QAction* actFileNew = nullptr;
@@ -52,6 +53,9 @@ struct TWindowCommands {
     QAction* actEditUndoReplaceInProject = nullptr;
     // The HTML editor's insertions.
     QAction* actInsertImage = nullptr;
+    // The HTML editor's previews.
+    QAction* actToolsLivePreview = nullptr;
+    QAction* actToolsPreviewInBrowser = nullptr;
 };
 
 /// One entry of the command table, for the frames' lists of buttons.

@@ -1,24 +1,40 @@
 #include "editors/uFrameHTMLEditor.h"
 
+#include "editors/core/uDebounce.h"
+#include "editors/core/uOpenDocuments.h"
+#include "editors/core/uTextDocument.h"
+#include "editors/uCompletionFeature.h"
 #include "editors/uCustTags.h"
 #include "editors/uDLGImage.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uEmbeddedCss.h"
 #include "editors/uHTMLPreview.h"
+#include "editors/uProblemMarks.h"
+#ifdef QUORVEL_WEBENGINE
+#include "editors/uLivePreview.h"
+#endif
 #include "editors/uSourceEditor.h"
+#include "editors/uSpellingMarks.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
+#include "preview/core/uPreviewServer.h"
+#include "project/core/uProjectFile.h"
 #include "project/core/uWorkspace.h"
 #include "project/uDLGProperties.h"
 #include "project/uDialogParts.h"
+#include "publish/core/uPageChecks.h"
+#include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QIcon>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -33,6 +49,8 @@ constexpr int kListFontPixels = 16;
 constexpr int kParagraphListWidth = 234;
 constexpr int kParagraphListRows = 12;
 constexpr QMargins kPanelMargins(1, 1, 1, 1); // inside Panel1's lowered bevel
+constexpr int kBrowserReloadDelayMs = 150;
+constexpr int kBrowserReloadLongestMs = 1000;
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -94,7 +112,11 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     tsEditor->setObjectName(QStringLiteral("tsEditor"));
     auto* editorLayout = new QVBoxLayout(tsEditor);
     editorLayout->setContentsMargins(0, 0, 0, 0);
-    editorLayout->addWidget(synEdit);
+    splEditor = new QSplitter(Qt::Horizontal, tsEditor);
+    splEditor->setObjectName(QStringLiteral("splEditor"));
+    splEditor->setChildrenCollapsible(false);
+    splEditor->addWidget(synEdit);
+    editorLayout->addWidget(splEditor);
     pcEditor->addTab(tsEditor, QStringLiteral("&Editor"));
     tsPreview = new QWidget(pcEditor);
     tsPreview->setObjectName(QStringLiteral("tsPreview"));
@@ -110,12 +132,27 @@ TframeHTMLEditor::TframeHTMLEditor(TEditorHost& host, QWidget* parent) : TSource
     synMyHTML->setCaseSensitiveTags(false);
     synEdit->SetHighlighter(synMyHTML);
     synEdit->Features().Add(std::make_unique<TEmbeddedCss>());
+    synEdit->Features().Add(NewCompletion(host, Document(), true));
+    synEdit->Features().Add(std::make_unique<TProblemMarks>());
+    synEdit->Features().Add(
+        std::make_unique<TSpellingMarks>(TSpellingMarks::SharedSpeller(host.Profile().ProfileDir), [&host] {
+            // A page without lang: the project's language, then the user's.
+            std::vector<std::string> languages;
+            if (const std::string& project = host.Session().Settings().Language; !project.empty())
+                languages.push_back(project);
+            for (std::string& language : UserLanguages())
+                languages.push_back(std::move(language));
+            return languages;
+        }));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Panel1);
     layout->addWidget(pcEditor, 1);
+
+    connect(synEdit, &QsciScintilla::cursorPositionChanged, this,
+            Guarded([this](int, int) { CaretMoved(); }));
 
     CreateActions();
     CreateToolBars();
@@ -298,11 +335,33 @@ void TframeHTMLEditor::actFileSaveExecute() {
     SaveFile(FileName());
 }
 
+TframeHTMLEditor::~TframeHTMLEditor() {
+#ifdef QUORVEL_WEBENGINE
+    delete FLive; // before the server it shows
+    FLive = nullptr;
+#endif
+}
+
 void TframeHTMLEditor::pcEditorChange(int index) {
     const bool preview = pcEditor->widget(index) == tsPreview;
     Panel1->setVisible(!preview);
+#ifdef QUORVEL_WEBENGINE
+    // The one browser view moves between the Preview page and the place beside the text.
+    if (!preview) {
+        if (FLive && FLiveShown)
+            splEditor->addWidget(FLive);
+        return;
+    }
+    TLivePreview* live = LivePreview();
+    htmPreview->hide();
+    tsPreview->layout()->addWidget(live);
+    live->show();
+    live->ShowDocument();
+    return;
+#else
     if (!preview)
         return;
+#endif
     // The frame is drawn without its tool bars before the rendering, which shows it is busy.
     repaint();
     bool shown = false;
@@ -316,6 +375,112 @@ void TframeHTMLEditor::pcEditorChange(int index) {
 
 void TframeHTMLEditor::actFileBrowseExecute() {
     htmPreview->actFileBrowseExecute();
+}
+
+TPreviewSite TframeHTMLEditor::PreviewSite() const {
+    TPreviewSite site;
+    site.ProjectFile = FHost.ProjectFile();
+    site.ConfigFile = FHost.Profile().ConfigFile;
+    QString root;
+    if (!site.ProjectFile.empty())
+        root = QDir::cleanPath(Q(FHost.Session().Settings().SourceRoot()));
+    const QString file = QDir::cleanPath(QFileInfo(FileName()).absoluteFilePath());
+    if (!FileName().isEmpty() && (root.isEmpty() || !file.startsWith(root + QLatin1Char('/'))))
+        root = QFileInfo(file).absolutePath(); // a page outside the site: its own folder
+    site.SourceRoot = root;
+    site.OpenText = [](const QString& canonicalPath) -> std::optional<std::string> {
+        if (const TTextDocument* document = TOpenDocuments::Instance().Find(canonicalPath))
+            return std::string(document->Text());
+        return std::nullopt;
+    };
+    return site;
+}
+
+TPreviewServer& TframeHTMLEditor::PreviewServer() {
+    if (!FServer) {
+        FServer = std::make_unique<TPreviewServer>(PreviewSite());
+        // Browsers showing the site reload a moment after any open document changed.
+        auto* due = new TDebounce(kBrowserReloadDelayMs, kBrowserReloadLongestMs, this);
+        connect(&TOpenDocuments::Instance(), &TOpenDocuments::DocumentChanged, due,
+                Guarded([due] { due->Touch(); }));
+        connect(due, &TDebounce::Due, this, Guarded([this] { FServer->Changed(); }));
+    } else
+        FServer->SetSite(PreviewSite());
+    if (!FServer->IsListening()) {
+        // Another device sees the preview only when the user names an address to bind.
+        const std::string address = TBigIniFile(FHost.Profile().ConfigFile)
+                                        .ReadString("Preview", "BindAddress", ""); // ini: per-user settings
+        const QHostAddress bind =
+            address.empty() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(Q(address));
+        if (bind.isNull() || !FServer->Start(bind))
+            throw std::runtime_error("The preview server cannot listen on " +
+                                     (address.empty() ? "127.0.0.1" : address));
+    }
+    return *FServer;
+}
+
+TLivePreview* TframeHTMLEditor::LivePreview() {
+#ifdef QUORVEL_WEBENGINE
+    TPreviewServer& server = PreviewServer();
+    if (!FLive) {
+        FLive = new TLivePreview(server, Document(), this);
+        connect(FLive, &TLivePreview::SourceClicked, this,
+                Guarded(this, &TframeHTMLEditor::PreviewSourceClicked));
+        connect(FLive, &TLivePreview::Notice, this,
+                Guarded([this](const QString& text) { FHost.AddLogLine(text); }));
+    }
+    return FLive;
+#else
+    return nullptr;
+#endif
+}
+
+bool TframeHTMLEditor::IsLivePreviewShown() const {
+    return FLiveShown;
+}
+
+void TframeHTMLEditor::actToolsLivePreviewExecute() {
+#ifdef QUORVEL_WEBENGINE
+    if (FLiveShown) {
+        FLiveShown = false;
+        FLive->hide();
+        return;
+    }
+    TLivePreview* live = LivePreview();
+    FLiveShown = true;
+    ShowEditorPage();
+    splEditor->addWidget(live);
+    live->show();
+    splEditor->setSizes({splEditor->width() / 2, splEditor->width() - splEditor->width() / 2});
+    live->ShowDocument();
+#else
+    Platform().ShowMessage(QStringLiteral("The live preview needs a build with Qt WebEngine"));
+#endif
+}
+
+void TframeHTMLEditor::actToolsPreviewInBrowserExecute() {
+    TPreviewServer& server = PreviewServer();
+    const QString url = FileName().isEmpty() ? QString() : server.UrlOf(FileName());
+    if (url.isEmpty()) {
+        Platform().ShowMessage(QStringLiteral("File must be saved first to be shown in the browser"));
+        return;
+    }
+    Platform().OpenUrl(QUrl(url));
+}
+
+void TframeHTMLEditor::PreviewSourceClicked(std::int64_t source) {
+    const auto length = std::int64_t(synEdit->SendScintilla(QsciScintilla::SCI_GETLENGTH));
+    if (source < 0 || source > length)
+        return;
+    synEdit->SendScintilla(QsciScintilla::SCI_GOTOPOS, static_cast<unsigned long>(source));
+    synEdit->SendScintilla(QsciScintilla::SCI_SCROLLCARET);
+}
+
+void TframeHTMLEditor::CaretMoved() {
+#ifdef QUORVEL_WEBENGINE
+    if (FLive && FLive->isVisible())
+        FLive->CaretMoved(std::int64_t(synEdit->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS)));
+#endif
 }
 
 void TframeHTMLEditor::actInsertImageExecute() {
@@ -384,6 +549,6 @@ void TframeHTMLEditor::ToolButton36Click() {
 void TframeHTMLEditor::btnPropertiesClick() {
     constexpr int kBrioTagsPage = 2;
     if (const std::optional<bool> logEnabled =
-            ExecuteProjectProperties(FHost.ProjectFile(), {FileName().toStdString(), kBrioTagsPage}, this))
+            ExecuteProjectProperties(FHost.Session(), {FileName().toStdString(), kBrioTagsPage}, this))
         FHost.SetLogEnabled(*logEnabled);
 }

@@ -3,6 +3,8 @@
 #include "editors/core/uHTMLMarkup.h"
 #include "editors/uSourceDocumentFrame.h"
 
+#include <cstdint>
+#include <memory>
 #include <span>
 
 class QAction;
@@ -11,8 +13,12 @@ class QFrame;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class QSplitter;
 class QsciLexerHTML;
 class THTMLPreview;
+class TLivePreview;
+class TPreviewServer;
+struct TPreviewSite;
 class TDropDownComboBox;
 
 /// The editor of HTML pages and every other text file: coloured source with embedded
@@ -21,6 +27,7 @@ class TframeHTMLEditor : public TSourceDocumentFrame {
     Q_OBJECT
 public:
     explicit TframeHTMLEditor(TEditorHost& host, QWidget* parent = nullptr);
+    ~TframeHTMLEditor() override;
 
     [[nodiscard]] TDocumentKind Kind() const override { return TDocumentKind::HTML; }
 
@@ -40,6 +47,17 @@ public:
     void pcEditorChange(int index);
     /// Browse (F5): the rendered page in the system's web browser.
     void actFileBrowseExecute();
+    /// Live Preview: the page in the browser engine at the right of the text, following it; again
+    /// hides it. Without the engine it says it is missing.
+    void actToolsLivePreviewExecute();
+    /// Preview in Browser: the page's address on the preview server in the system's browser.
+    void actToolsPreviewInBrowserExecute();
+    [[nodiscard]] bool IsLivePreviewShown() const;
+    /// The local server that shows the site as published, started on first use with the site of
+    /// the moment (the open project's Source Root, else the document's folder).
+    [[nodiscard]] TPreviewServer& PreviewServer();
+    /// The browser-engine preview, made on first use; nullptr in a build without the engine.
+    [[nodiscard]] TLivePreview* LivePreview();
     /// The insert-image dialog for this saved document; OK puts its img element in place of
     /// the selection as one undo step.
     void actInsertImageExecute();
@@ -70,6 +88,7 @@ public:
     // Editor pages.
     QTabWidget* pcEditor;
     QWidget* tsEditor;
+    QSplitter* splEditor; // the text, and the live preview at its right while shown
     QWidget* tsPreview;
     THTMLPreview* htmPreview;
     QsciLexerHTML* synMyHTML;
@@ -118,4 +137,12 @@ private:
                                  const TMarkup& markup);
     QComboBox* NewParagraphList(const char* name, std::span<const TParagraphStyle> styles);
     void ShowEditorPage();
+    [[nodiscard]] TPreviewSite PreviewSite() const;
+    /// A click in the preview: the caret to the source offset, scrolled into view.
+    void PreviewSourceClicked(std::int64_t source);
+    void CaretMoved();
+
+    std::unique_ptr<TPreviewServer> FServer;
+    TLivePreview* FLive = nullptr;
+    bool FLiveShown = false;
 };

@@ -120,7 +120,7 @@ void TframeImageViewer::CopyImage() {
 
 void TframeImageViewer::btnGetCodeClick() {
     const std::string fileName = FileName().toStdString();
-    const std::string source = ImageCodeSource(fileName, FHost.ProjectFile());
+    const std::string source = ImageCodeSource(fileName, FHost.Session().Settings());
     const QString element = QString::fromStdString(
         BuildImageTag(source, ImageWidth(), ImageHeight(), QFileInfo(FileName()).fileName().toStdString()));
     QApplication::clipboard()->setText(element);

@@ -1,5 +1,6 @@
 #include "editors/uFrameScriptEditor.h"
 
+#include "editors/uCompletionFeature.h"
 #include "editors/uDropDownComboBox.h"
 #include "editors/uEditorHost.h"
 #include "editors/uSourceEditor.h"
@@ -60,6 +61,7 @@ TframeScriptEditor::TframeScriptEditor(TEditorHost& host, QWidget* parent)
     tbScriptEditor->setIconSize(QSize(kButtonSize, kButtonSize));
     tbScriptEditor->setToolButtonStyle(Qt::ToolButtonIconOnly);
     CreateToolBar();
+    synEdit->Features().Add(NewCompletion(host, Document(), false));
     setFocusProxy(synEdit); // the focus given to the frame goes to its text
 
     auto* line = new QFrame(this);

@@ -86,7 +86,7 @@ QString THTMLPreview::FileName() const {
 
 std::vector<std::string> THTMLPreview::RenderedLines() const {
     std::vector<std::string> lines = SplitLines(FDocument.Snapshot().FileBytes());
-    TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).SubstituteTags(lines);
+    TTagContext(FHost.Session().Settings(), FHost.Profile().ConfigFile).SubstituteTags(lines);
     return lines;
 }
 
@@ -151,11 +151,8 @@ void THTMLPreview::ShowPreviewFile(const QString& path) {
 }
 
 std::string THTMLPreview::ResourcePath(const QUrl& name) const {
-    try {
-        return PreviewImagePath(name.toString().toStdString(), FileName().toStdString(), FHost.ProjectFile());
-    } catch (const EFileError&) {
-        return {}; // an unreadable project file: no picture, and the error goes no further
-    }
+    return PreviewImagePath(name.toString().toStdString(), FileName().toStdString(),
+                            FHost.Session().Settings());
 }
 
 QImage THTMLPreview::HTMLGetImageX(const QString& address) const {

@@ -1,6 +1,7 @@
 #include "editors/uSourceDocumentFrame.h"
 
 #include "editors/core/uLibraries.h"
+#include "editors/core/uOpenDocuments.h"
 #include "editors/core/uTextDocument.h"
 #include "editors/uDiskSync.h"
 #include "editors/uDropDownComboBox.h"
@@ -37,6 +38,7 @@ TSourceDocumentFrame::TSourceDocumentFrame(TEditorHost& host, QWidget* parent)
     connect(cboBrioTag, &TDropDownComboBox::DropDown, this,
             Guarded(this, &TSourceDocumentFrame::cboBrioTagDropDown));
     connect(cboBrioTag, &QComboBox::activated, this, Guarded(this, &TSourceDocumentFrame::cboBrioTagClick));
+    TOpenDocuments::Instance().Add(&Document());
     connect(&Document(), &TTextDocument::Changed, this, Guarded(this, &TDocumentFrame::UpdateTabCaption));
     connect(&Document(), &TTextDocument::ModifiedChanged, this,
             Guarded(this, &TDocumentFrame::UpdateTabCaption));
@@ -159,7 +161,7 @@ void TSourceDocumentFrame::RestoreText(const QString& fileName, const std::strin
 
 void TSourceDocumentFrame::cboBrioTagDropDown() {
     const std::vector<std::string> tokens =
-        TTagContext(FHost.ProjectFile(), FHost.Profile().ConfigFile).TokenList();
+        TTagContext(FHost.Session().Settings(), FHost.Profile().ConfigFile).TokenList();
     cboBrioTag->clear();
     for (const std::string& token : tokens)
         cboBrioTag->addItem(QString::fromStdString(token));

@@ -5,9 +5,9 @@
 #include "platform/uSecretStore.h"
 #include "project/core/uFtpAccount.h"
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectSession.h"
 #include "project/uDialogParts.h"
 #include "project/uTagEditor.h"
-#include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
 #include "storage/uSysHelpers.h"
 
@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,7 @@ namespace {
 constexpr size_t kIniLineLimit = 255;
 constexpr int kPublishingPage = 3;
 constexpr int kFtpPage = 4;
+const QString kReadingPassword = QStringLiteral("Reading the password…");
 const QString kNoProjectMessage =
     QStringLiteral("No project filename exists!\n\rPlease create/save project first.");
 
@@ -112,11 +114,53 @@ std::string FolderOf(const std::string& file) {
     return file.empty() ? std::string() : DefaultSourceRoot(file);
 }
 
+// The open project's tags, kept in its settings: each change goes through the session.
+class TProjectTagStore : public TTagStore {
+public:
+    explicit TProjectTagStore(TProjectSession& session) : FSession(session) {}
+
+    std::vector<std::string> Names() override { return FSession.Settings().TagNames(); }
+    std::vector<std::string> Lines(const std::string& name) override {
+        const TProjectTag* tag = FSession.Settings().Tag(name);
+        return tag ? tag->Lines : std::vector<std::string>();
+    }
+    void SaveTag(const std::vector<std::string>& names, const std::string& name,
+                 const std::vector<std::string>& lines) override {
+        TProjectSettings next = Named(names);
+        for (TProjectTag& tag : next.Tags)
+            if (tag.Name == name)
+                tag.Lines = lines;
+        FSession.ChangeSettings(std::move(next), {.TagNames = true, .TagTexts = {name}});
+    }
+    void DeleteTag(const std::vector<std::string>& names, const std::string& name) override {
+        FSession.ChangeSettings(Named(names), {.TagNames = true, .ErasedTags = {name}});
+    }
+    void AddName(const std::vector<std::string>&) override {} // kept with the next save or delete
+
+private:
+    // The settings with the tags of names, in that order, each with its text as held.
+    TProjectSettings Named(const std::vector<std::string>& names) const {
+        return WithTags(FSession.Settings(), names);
+    }
+
+    TProjectSession& FSession;
+};
+
 } // namespace
 
-TfrmDLGProperties::TfrmDLGProperties(std::string projectFile, const TPropertiesOpening& opening,
+TProjectSettings WithTags(const TProjectSettings& settings, const std::vector<std::string>& names) {
+    TProjectSettings next = settings;
+    next.Tags.clear();
+    for (const std::string& name : names) {
+        const TProjectTag* held = settings.Tag(name);
+        next.Tags.push_back({name, held ? held->Lines : std::vector<std::string>()});
+    }
+    return next;
+}
+
+TfrmDLGProperties::TfrmDLGProperties(TProjectSession& session, const TPropertiesOpening& opening,
                                      QWidget* parent)
-    : QDialog(parent), FProjectFile(std::move(projectFile)) {
+    : QDialog(parent), FSession(session), FProjectFile(session.ProjectFile()) {
     CreateControls();
     ShowPage(opening.StartPage);
     std::string sourceRootDefault = FolderOf(opening.DocumentFile);
@@ -206,8 +250,7 @@ QWidget* TfrmDLGProperties::CreateTagsPage() {
     lblTagWarning->setObjectName(QStringLiteral("lblTagWarning"));
     lblTagWarning->setStyleSheet(QStringLiteral("color: red;"));
     layout->addWidget(lblTagWarning);
-    BrioTags = new TTagEditor(
-        {FProjectFile, ProjectKeys::BrioTagsSection, ProjectKeys::TagDefineSuffix, false}, page);
+    BrioTags = new TTagEditor(std::make_unique<TProjectTagStore>(FSession), page);
     layout->addWidget(BrioTags, 1);
     return page;
 }
@@ -293,34 +336,33 @@ QString TfrmDLGProperties::PasswordKey(const QString& host, int port, const QStr
 }
 
 void TfrmDLGProperties::ReadProject(const std::string& sourceRootDefault) {
-    using namespace ProjectKeys;
-    TBigIniFile ini(FProjectFile);
-    txtProj_Name->setText(Q(ReadKey(ini, Name)));
-    txtProj_Author->setText(Q(ReadKey(ini, Author)));
+    const TProjectSettings& settings = FSession.Settings();
+    txtProj_Name->setText(Q(settings.Name));
+    txtProj_Author->setText(Q(settings.Author));
     memProj_Description->clear();
-    SetLines(memProj_Description, ReadListSection(ini, DescriptionSection));
-    deProj_CreatedDate->setText(Q(ReadCreated(ini)));
-    txtProj_Email->setText(Q(ReadKey(ini, Email)));
-    txtProj_TagLine->setText(Q(ReadKey(ini, TagLine)));
-    SetChecked(chkLBOptions, 0, ReadKey(ini, SaveOnPublish));
-    SetChecked(chkLBOptions, 1, ReadKey(ini, BrioTag));
-    SetChecked(chkLBOptions, 2, ReadKey(ini, Log));
-    deProj_SourceRoot->setText(Q(ini.ReadString(SourceRoot.Section, SourceRoot.Key, sourceRootDefault)));
-    deProj_DestRoot->setText(Q(ReadKey(ini, DestRoot)));
-    SetChecked(chkLBProj_PubOptions, 0, ReadKey(ini, Overwrite));
-    SetChecked(chkLBProj_PubOptions, 1, ReadKey(ini, DuplicateDirs));
-    txtFTP_Host->setText(Q(ReadKey(ini, FtpHost)));
-    seFTP_Port->setValue(ReadKey(ini, FtpPort));
-    txtFTP_Directory->setText(Q(ReadKey(ini, FtpDirectory)));
-    FFilePassword = ReadKey(ini, FtpPassword);
-    txtFTP_Username->setText(Q(ReadKey(ini, FtpUsername)));
+    SetLines(memProj_Description, settings.Description);
+    deProj_CreatedDate->setText(Q(settings.CreatedOrToday()));
+    txtProj_Email->setText(Q(settings.Email));
+    txtProj_TagLine->setText(Q(settings.TagLine));
+    SetChecked(chkLBOptions, 0, settings.SaveOnPublish);
+    SetChecked(chkLBOptions, 1, settings.BrioTag);
+    SetChecked(chkLBOptions, 2, settings.Log);
+    deProj_SourceRoot->setText(Q(settings.SourceRootKey.value_or(sourceRootDefault)));
+    deProj_DestRoot->setText(Q(settings.DestRoot()));
+    SetChecked(chkLBProj_PubOptions, 0, settings.Overwrite);
+    SetChecked(chkLBProj_PubOptions, 1, settings.DuplicateDirs);
+    txtFTP_Host->setText(Q(settings.Ftp.Host));
+    seFTP_Port->setValue(settings.Ftp.Port);
+    txtFTP_Directory->setText(Q(settings.Ftp.Directory));
+    FFilePassword = settings.Ftp.StoredPassword;
+    txtFTP_Username->setText(Q(settings.Ftp.Username));
     ReadPassword(FFilePassword);
-    txtPub_LastPublishedDate->setText(Q(ReadKey(ini, LastPublishedDate)));
-    txtPub_LastPublishedTime->setText(Q(ReadKey(ini, LastPublishedTime)));
-    txtPub_LastPublishedBy->setText(Q(ReadKey(ini, LastPublishedBy)));
-    txtPub_LastFileCount->setText(QString::number(ReadKey(ini, LastPublishedCount)));
-    txtPub_PublishedCount->setText(QString::number(ReadKey(ini, PublishedCount)));
-    BrioTags->ReadNames(ini);
+    txtPub_LastPublishedDate->setText(Q(settings.LastPublishedDate));
+    txtPub_LastPublishedTime->setText(Q(settings.LastPublishedTime));
+    txtPub_LastPublishedBy->setText(Q(settings.LastPublishedBy));
+    txtPub_LastFileCount->setText(QString::number(settings.LastPublishedCount));
+    txtPub_PublishedCount->setText(QString::number(settings.PublishedCount));
+    BrioTags->ReadNames();
 }
 
 void TfrmDLGProperties::ReadPassword(const std::string& stored) {
@@ -329,7 +371,19 @@ void TfrmDLGProperties::ReadPassword(const std::string& stored) {
     if (stored.empty() && txtFTP_Host->text().isEmpty() && txtFTP_Username->text().isEmpty())
         return;
     FStoreKey = PasswordKey(txtFTP_Host->text(), seFTP_Port->value(), txtFTP_Username->text());
-    const TSecretResult answer = SecretStore().ReadSecret(FStoreKey);
+    // The store may wait for its unlock prompt: the dialog answers meanwhile, the box says why
+    // it is not ready.
+    FReadingPassword = true;
+    txtFTP_Password->setEnabled(false);
+    txtFTP_Password->setPlaceholderText(kReadingPassword);
+    SecretStore().ReadSecretAsync(
+        FStoreKey, this, [this, stored](const TSecretResult& answer) { PasswordRead(stored, answer); });
+}
+
+void TfrmDLGProperties::PasswordRead(const std::string& stored, const TSecretResult& answer) {
+    FReadingPassword = false;
+    txtFTP_Password->setPlaceholderText(QString());
+    txtFTP_Password->setEnabled(true);
     if (answer.Status == TSecretStatus::Ok)
         FStoreValue = answer.Value;
     if (answer.Status == TSecretStatus::Unavailable) {
@@ -342,27 +396,46 @@ void TfrmDLGProperties::ReadPassword(const std::string& stored) {
     }
     // A password still in the project file is shown and moves to the store at the next OK.
     txtFTP_Password->setText(stored.empty() ? FStoreValue.value_or(QString()) : Q(stored));
+    if (std::exchange(FAcceptWhenRead, false))
+        accept();
 }
 
-TfrmDLGProperties::TPasswordPlan TfrmDLGProperties::StorePassword() {
+void TfrmDLGProperties::StorePassword(std::function<void(const TPasswordPlan&)> then) {
     TPasswordPlan plan;
     plan.Key = PasswordKey(txtFTP_Host->text(), seFTP_Port->value(), txtFTP_Username->text());
     const QString password = txtFTP_Password->text();
-    if (password.isEmpty() || (FStoreValue && plan.Key == FStoreKey && password == *FStoreValue))
-        return plan;
-    const TSecretResult answer = SecretStore().WriteSecret(plan.Key, password);
-    if (answer.Status == TSecretStatus::Ok)
-        return plan;
-    plan.FileValue = password.toStdString();
-    plan.Refusal = answer.Error.isEmpty() ? QStringLiteral("no answer") : answer.Error;
-    return plan;
+    if (password.isEmpty() || (FStoreValue && plan.Key == FStoreKey && password == *FStoreValue)) {
+        then(plan);
+        return;
+    }
+    // OK waits for the store: the password stays as sent, and a second OK is not taken.
+    SetStoring(true);
+    SecretStore().WriteSecretAsync(plan.Key, password, this,
+                                   [this, plan, password, then = std::move(then),
+                                    closes = FCloses](const TSecretResult& answer) mutable {
+                                       if (closes != FCloses)
+                                           return; // cancelled meanwhile: the dialog writes nothing more
+                                       SetStoring(false);
+                                       if (answer.Status != TSecretStatus::Ok) {
+                                           plan.FileValue = password.toStdString();
+                                           plan.Refusal = answer.Error.isEmpty() ? QStringLiteral("no answer")
+                                                                                 : answer.Error;
+                                       }
+                                       then(plan);
+                                   });
+}
+
+void TfrmDLGProperties::SetStoring(bool storing) {
+    FStoring = storing;
+    txtFTP_Password->setEnabled(!storing);
+    ButtonPanel1->button(QDialogButtonBox::Ok)->setEnabled(!storing);
 }
 
 void TfrmDLGProperties::PasswordWritten(const TPasswordPlan& plan) {
     // What the store held for the account read at opening goes when the project names another
     // account now (the password moved with it) or no password any more.
     if (FStoreValue && (plan.Key != FStoreKey || txtFTP_Password->text().isEmpty()))
-        SecretStore().DeleteSecret(FStoreKey);
+        SecretStore().DeleteSecretAsync(FStoreKey, this, {});
     // Said when the password first goes into this project's file, not at every OK.
     if (!plan.Refusal.isEmpty() && FFilePassword.empty())
         Platform().ShowMessage(
@@ -394,56 +467,74 @@ bool TfrmDLGProperties::RootsFit() {
 }
 
 void TfrmDLGProperties::WriteProject(const std::string& password) {
-    using namespace ProjectKeys;
-    TBigIniFile ini(FProjectFile);
-    BrioTags->WriteEditedTag(ini);
-    WriteKey(ini, Name, txtProj_Name->text().toStdString());
-    WriteKey(ini, Author, txtProj_Author->text().toStdString());
-    ini.WriteList(DescriptionSection, LinesOf(memProj_Description));
-    ini.WriteString(Created.Section, Created.Key, deProj_CreatedDate->text().toStdString());
-    WriteKey(ini, Email, txtProj_Email->text().toStdString());
-    WriteKey(ini, TagLine, txtProj_TagLine->text().toStdString());
-    WriteKey(ini, SaveOnPublish, Checked(chkLBOptions, 0));
-    WriteKey(ini, BrioTag, Checked(chkLBOptions, 1));
-    WriteKey(ini, Log, Checked(chkLBOptions, 2));
-    ini.WriteString(SourceRoot.Section, SourceRoot.Key,
-                    AddTrailingBackslash(deProj_SourceRoot->text().toStdString()));
-    WriteKey(ini, DestRoot, AddTrailingBackslash(deProj_DestRoot->text().toStdString()));
-    WriteKey(ini, Overwrite, Checked(chkLBProj_PubOptions, 0));
-    WriteKey(ini, DuplicateDirs, Checked(chkLBProj_PubOptions, 1));
-    WriteKey(ini, FtpHost, txtFTP_Host->text().toStdString());
-    WriteKey(ini, FtpPort, seFTP_Port->value());
-    WriteKey(ini, FtpDirectory, txtFTP_Directory->text().toStdString());
-    WriteKey(ini, FtpPassword, password);
-    WriteKey(ini, FtpUsername, txtFTP_Username->text().toStdString());
-    ini.WriteList(BrioTagsSection, BrioTags->Names());
-    ini.UpdateFile();
+    TProjectSettings next = WithTags(FSession.Settings(), BrioTags->Names());
+    TSettingsWrite what{.Properties = true, .TagNames = true};
+    if (const auto edited = BrioTags->EditedTag()) {
+        for (TProjectTag& tag : next.Tags)
+            if (tag.Name == edited->first)
+                tag.Lines = edited->second;
+        what.TagTexts = {edited->first};
+    }
+    next.Name = txtProj_Name->text().toStdString();
+    next.Author = txtProj_Author->text().toStdString();
+    next.Description = LinesOf(memProj_Description);
+    next.Created = deProj_CreatedDate->text().toStdString();
+    next.Email = txtProj_Email->text().toStdString();
+    next.TagLine = txtProj_TagLine->text().toStdString();
+    next.SaveOnPublish = Checked(chkLBOptions, 0);
+    next.BrioTag = Checked(chkLBOptions, 1);
+    next.Log = Checked(chkLBOptions, 2);
+    next.SourceRootKey = AddTrailingBackslash(deProj_SourceRoot->text().toStdString());
+    next.DestRootKey = AddTrailingBackslash(deProj_DestRoot->text().toStdString());
+    next.Overwrite = Checked(chkLBProj_PubOptions, 0);
+    next.DuplicateDirs = Checked(chkLBProj_PubOptions, 1);
+    next.Ftp.Host = txtFTP_Host->text().toStdString();
+    next.Ftp.Port = seFTP_Port->value();
+    next.Ftp.Directory = txtFTP_Directory->text().toStdString();
+    next.Ftp.StoredPassword = password;
+    next.Ftp.Username = txtFTP_Username->text().toStdString();
+    FSession.ChangeSettings(std::move(next), what);
 }
 
 void TfrmDLGProperties::accept() {
+    if (FStoring)
+        return; // the OK before waits for the store
     if (!RootsFit())
         return;
-    const TPasswordPlan password = StorePassword();
-    try {
-        // One write for the fields and the edited tag: a file that cannot be written is said once.
-        WriteProject(password.FileValue);
-    } catch (const EFileError& error) {
-        // Nothing typed is lost: the dialog stays open for another try or a Cancel.
-        Platform().ShowMessage(QStringLiteral("The project settings could not be saved.\n\r") +
-                               QString::fromUtf8(error.what()));
+    if (FReadingPassword) { // what the store holds decides what OK writes
+        FAcceptWhenRead = true;
         return;
     }
-    PasswordWritten(password);
-    QDialog::accept();
+    StorePassword([this](const TPasswordPlan& password) {
+        try {
+            // One write for the fields and the edited tag: a file that cannot be written is said once.
+            WriteProject(password.FileValue);
+        } catch (const EFileError& error) {
+            // Nothing typed is lost: the dialog stays open for another try or a Cancel.
+            Platform().ShowMessage(QStringLiteral("The project settings could not be saved.\n\r") +
+                                   QString::fromUtf8(error.what()));
+            return;
+        }
+        PasswordWritten(password);
+        QDialog::accept();
+    });
 }
 
-std::optional<bool> ExecuteProjectProperties(const std::string& projectFile,
-                                             const TPropertiesOpening& opening, QWidget* parent) {
-    if (projectFile.empty()) {
+void TfrmDLGProperties::done(int result) {
+    ++FCloses;
+    FAcceptWhenRead = false;
+    if (FStoring)
+        SetStoring(false);
+    QDialog::done(result);
+}
+
+std::optional<bool> ExecuteProjectProperties(TProjectSession& session, const TPropertiesOpening& opening,
+                                             QWidget* parent) {
+    if (session.ProjectFile().empty()) {
         Platform().ShowMessage(kNoProjectMessage);
         return std::nullopt;
     }
-    TfrmDLGProperties dialog(projectFile, opening, parent);
+    TfrmDLGProperties dialog(session, opening, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.LogPublishing();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QDialogButtonBox;
 class QLabel;
@@ -13,6 +15,9 @@ class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 class TTagEditor;
+class TProjectSession;
+struct TProjectSettings;
+struct TSecretResult;
 
 /// How the properties dialog is opened: from the main window, or from an HTML editor
 /// (its document's folder proposes the Source Root, and the BrioTags page comes first).
@@ -23,13 +28,17 @@ struct TPropertiesOpening {
 
 /// The project's settings besides its file list: descriptive fields, options, project
 /// tags, publishing roots and options with the statistics, and the FTP settings. The
-/// fields are read when it opens and written by OK; the tag buttons work on the file at
-/// once. The FTP password goes to the desktop's secret store, keyed by the account, and only
-/// where none answers into the project file, scrambled.
+/// fields are read from the session's settings when it opens and changed through the session
+/// by OK; the tag buttons change the project's tags through the session at once. The FTP
+/// password goes to the desktop's secret store, keyed by the account, and only where none answers
+/// into the project file, scrambled. The store is asked without waiting: while it reads, the
+/// password box is disabled and says so, and an OK meanwhile goes on when the answer has come; an
+/// OK that sends a password to the store closes the dialog when the store has answered and the
+/// project file is written.
 class TfrmDLGProperties : public QDialog {
     Q_OBJECT
 public:
-    TfrmDLGProperties(std::string projectFile, const TPropertiesOpening& opening = {},
+    TfrmDLGProperties(TProjectSession& session, const TPropertiesOpening& opening = {},
                       QWidget* parent = nullptr);
 
     /// Shows the page of the tree's current entry; bound to every change of that entry.
@@ -37,6 +46,9 @@ public:
     /// OK: saves the selected tag, then writes the fields; the dialog closes only when
     /// the project file was written.
     void accept() override;
+    void done(int result) override;
+    /// True while the store is asked for the password or takes it.
+    [[nodiscard]] bool WaitsForSecretStore() const { return FReadingPassword || FStoring; }
     /// The "Log Publishing" option as checked.
     [[nodiscard]] bool LogPublishing() const;
 
@@ -87,8 +99,11 @@ private:
         std::string FileValue; // for the project file: "" once the secret store holds it
         QString Refusal;       // why the store did not take it; "" when it did or was not asked
     };
-    /// Puts the typed password into the secret store unless it holds it already.
-    [[nodiscard]] TPasswordPlan StorePassword();
+    void PasswordRead(const std::string& stored, const TSecretResult& answer);
+    /// Puts the typed password into the secret store unless it holds it already, then runs
+    /// then (at once, or when the store has answered).
+    void StorePassword(std::function<void(const TPasswordPlan&)> then);
+    void SetStoring(bool storing);
     /// After the project file was written: the store forgets the password of an account the
     /// project no longer names (or of a cleared password), and a password that went into the
     /// file instead of the store is said.
@@ -97,13 +112,22 @@ private:
     bool RootsFit();
     void WriteProject(const std::string& password);
 
+    TProjectSession& FSession;
     std::string FProjectFile;
     std::string FFilePassword;          // the password the project file held when read
     QString FStoreKey;                  // the account whose password was read from the store
     std::optional<QString> FStoreValue; // what the store held for it
+    bool FReadingPassword = false;
+    bool FAcceptWhenRead = false; // OK came while the store was read
+    bool FStoring = false;        // OK waits for the store to take the password
+    int FCloses = 0;              // an answer for a dialog closed since is dropped
 };
 
 /// The properties command: "No project filename exists!..." without a project; otherwise
 /// the dialog. Returns the "Log Publishing" state after OK, nothing after Cancel.
-std::optional<bool> ExecuteProjectProperties(const std::string& projectFile,
-                                             const TPropertiesOpening& opening, QWidget* parent);
+std::optional<bool> ExecuteProjectProperties(TProjectSession& session, const TPropertiesOpening& opening,
+                                             QWidget* parent);
+
+/// settings with the tags of names, in that order, each with the text settings hold for it.
+[[nodiscard]] TProjectSettings WithTags(const TProjectSettings& settings,
+                                        const std::vector<std::string>& names);

@@ -42,7 +42,48 @@ std::vector<std::string> FileLines(const std::string& bytes) {
 
 } // namespace
 
-TTagEditor::TTagEditor(TTagStore store, QWidget* parent) : QWidget(parent), FStore(std::move(store)) {
+TIniTagStore::TIniTagStore(std::string fileName, std::string listSection, std::string defineSuffix)
+    : FFileName(std::move(fileName)), FListSection(std::move(listSection)),
+      FDefineSuffix(std::move(defineSuffix)) {}
+
+// Every file below is a user's settings file (global tags), never a project file.
+std::vector<std::string> TIniTagStore::Names() {
+    TBigIniFile ini(FFileName); // ini: settings file
+    std::vector<std::string> names;
+    ini.ReadList(FListSection, names, "");
+    return names;
+}
+
+std::vector<std::string> TIniTagStore::Lines(const std::string& name) {
+    TBigIniFile ini(FFileName); // ini: settings file
+    std::vector<std::string> lines;
+    ini.ReadList(name + FDefineSuffix, lines, "");
+    return lines;
+}
+
+void TIniTagStore::SaveTag(const std::vector<std::string>& names, const std::string& name,
+                           const std::vector<std::string>& lines) {
+    TBigIniFile ini(FFileName); // ini: settings file
+    ini.WriteList(FListSection, names);
+    ini.WriteList(name + FDefineSuffix, lines);
+    ini.UpdateFile();
+}
+
+void TIniTagStore::DeleteTag(const std::vector<std::string>& names, const std::string& name) {
+    TBigIniFile ini(FFileName); // ini: settings file
+    ini.EraseSection(name + FDefineSuffix);
+    ini.WriteList(FListSection, names);
+    ini.UpdateFile();
+}
+
+void TIniTagStore::AddName(const std::vector<std::string>& names) {
+    TBigIniFile ini(FFileName); // ini: settings file
+    ini.WriteList(FListSection, names);
+    ini.UpdateFile();
+}
+
+TTagEditor::TTagEditor(std::unique_ptr<TTagStore> store, QWidget* parent)
+    : QWidget(parent), FStore(std::move(store)) {
     setObjectName(QStringLiteral("TagEditor"));
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("tbTags"));
@@ -77,15 +118,9 @@ TTagEditor::TTagEditor(TTagStore store, QWidget* parent) : QWidget(parent), FSto
     layout->addWidget(memTag, 1);
 }
 
-std::string TTagEditor::DefineSection(const std::string& name) const {
-    return name + FStore.DefineSuffix;
-}
-
-void TTagEditor::ReadNames(TBigIniFile& ini) {
+void TTagEditor::ReadNames() {
     cboTag->clear();
-    std::vector<std::string> names;
-    ini.ReadList(FStore.ListSection, names, "");
-    for (const std::string& name : names)
+    for (const std::string& name : FStore->Names())
         cboTag->addItem(Q(name));
     cboTag->setCurrentIndex(-1);
 }
@@ -121,11 +156,10 @@ bool TTagEditor::TagEdited() const {
     return !SelectedName().empty() && memTag->isModified();
 }
 
-void TTagEditor::WriteEditedTag(TBigIniFile& ini) const {
+std::optional<std::pair<std::string, std::vector<std::string>>> TTagEditor::EditedTag() const {
     if (!TagEdited())
-        return;
-    ini.WriteList(FStore.ListSection, Names());
-    ini.WriteList(DefineSection(SelectedName()), TagLines());
+        return std::nullopt;
+    return std::make_pair(SelectedName(), TagLines());
 }
 
 void TTagEditor::btnAddTagClick() {
@@ -145,11 +179,7 @@ void TTagEditor::btnAddTagClick() {
     }
     std::vector<std::string> names = Names();
     names.push_back(name);
-    if (FStore.AddWritesList && !RunReportingErrors([&] {
-            TBigIniFile ini(FStore.FileName);
-            ini.WriteList(FStore.ListSection, names);
-            ini.UpdateFile();
-        }))
+    if (!RunReportingErrors([&] { FStore->AddName(names); }))
         return;
     cboTag->addItem(Q(name));
     cboTag->setCurrentIndex(cboTag->count() - 1);
@@ -165,12 +195,7 @@ void TTagEditor::btnDeleteTagClick() {
     names.erase(names.begin() + index);
     // The list changes only once the file holds the change: a tag that could not be
     // deleted stays listed.
-    const bool deleted = RunReportingErrors([&] {
-        TBigIniFile ini(FStore.FileName);
-        ini.EraseSection(DefineSection(name));
-        ini.WriteList(FStore.ListSection, names);
-        ini.UpdateFile();
-    });
+    const bool deleted = RunReportingErrors([&] { FStore->DeleteTag(names, name); });
     if (!deleted)
         return;
     cboTag->removeItem(index);
@@ -182,12 +207,7 @@ void TTagEditor::btnSaveTagClick() {
     const std::string name = SelectedName();
     if (name.empty())
         return;
-    if (RunReportingErrors([&] {
-            TBigIniFile ini(FStore.FileName);
-            ini.WriteList(FStore.ListSection, Names());
-            ini.WriteList(DefineSection(name), TagLines());
-            ini.UpdateFile();
-        }))
+    if (RunReportingErrors([&] { FStore->SaveTag(Names(), name, TagLines()); }))
         memTag->setModified(false);
 }
 
@@ -196,12 +216,7 @@ void TTagEditor::cboTagClick() {
     if (name.empty())
         return;
     ShowSavedLines({});
-    RunReportingErrors([&] {
-        TBigIniFile ini(FStore.FileName);
-        std::vector<std::string> lines;
-        ini.ReadList(DefineSection(name), lines, "");
-        ShowSavedLines(lines);
-    });
+    RunReportingErrors([&] { ShowSavedLines(FStore->Lines(name)); });
 }
 
 void TTagEditor::btnOpenClick() {

@@ -1,24 +1,48 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QComboBox;
 class QToolBar;
 class QToolButton;
 class QsciScintilla;
-class TBigIniFile;
 
-/// Where a tag editor keeps its tags: an INI file, the list section of the names and
-/// the suffix that turns a name into the section of its text. Add writes the name list
-/// at once when AddWritesList is set; otherwise a new name reaches the file with the
-/// next save or delete of a tag.
-struct TTagStore {
-    std::string FileName;
-    std::string ListSection;
-    std::string DefineSuffix;
-    bool AddWritesList = false;
+/// Where a tag editor keeps its tags. Every change is written at once; a failed one throws
+/// EFileError and leaves the store as it was.
+class TTagStore {
+public:
+    virtual ~TTagStore() = default;
+    [[nodiscard]] virtual std::vector<std::string> Names() = 0;
+    [[nodiscard]] virtual std::vector<std::string> Lines(const std::string& name) = 0;
+    /// Writes the name list and the text of name.
+    virtual void SaveTag(const std::vector<std::string>& names, const std::string& name,
+                         const std::vector<std::string>& lines) = 0;
+    /// Writes the name list without name and drops the text of name.
+    virtual void DeleteTag(const std::vector<std::string>& names, const std::string& name) = 0;
+    /// A name was added: a store that keeps new names at once writes the name list; the others
+    /// keep the name with the next save or delete of a tag.
+    virtual void AddName(const std::vector<std::string>& names) = 0;
+};
+
+/// Tags kept in a user's settings file (INI): the list section of the names and the suffix that
+/// turns a name into the section of its text. Names are written at once when added.
+class TIniTagStore : public TTagStore {
+public:
+    TIniTagStore(std::string fileName, std::string listSection, std::string defineSuffix);
+    std::vector<std::string> Names() override;
+    std::vector<std::string> Lines(const std::string& name) override;
+    void SaveTag(const std::vector<std::string>& names, const std::string& name,
+                 const std::vector<std::string>& lines) override;
+    void DeleteTag(const std::vector<std::string>& names, const std::string& name) override;
+    void AddName(const std::vector<std::string>& names) override;
+
+private:
+    std::string FFileName, FListSection, FDefineSuffix;
 };
 
 /// The tag tool of the properties dialog (project tags) and of the global tag editor:
@@ -29,10 +53,10 @@ struct TTagStore {
 class TTagEditor : public QWidget {
     Q_OBJECT
 public:
-    TTagEditor(TTagStore store, QWidget* parent = nullptr);
+    TTagEditor(std::unique_ptr<TTagStore> store, QWidget* parent = nullptr);
 
     /// Fills the pick list from the store's name list; no entry is selected.
-    void ReadNames(TBigIniFile& ini);
+    void ReadNames();
     /// The pick list's names, in order.
     [[nodiscard]] std::vector<std::string> Names() const;
     /// The selected name; "" when none is selected.
@@ -41,9 +65,8 @@ public:
     [[nodiscard]] std::vector<std::string> TagLines() const;
     /// A tag is selected and its text was changed in the editor since it was shown or saved.
     [[nodiscard]] bool TagEdited() const;
-    /// When TagEdited: writes the name list and the selected tag's text into ini, as Save
-    /// does, without saving the file; otherwise writes nothing.
-    void WriteEditedTag(TBigIniFile& ini) const;
+    /// When TagEdited: the selected name and the editor's lines, which Save would write.
+    [[nodiscard]] std::optional<std::pair<std::string, std::vector<std::string>>> EditedTag() const;
 
     void btnAddTagClick();
     void btnDeleteTagClick();
@@ -65,7 +88,5 @@ private:
     void SetTagLines(const std::vector<std::string>& lines);
     /// Shows lines as the selected tag's text as stored: not edited.
     void ShowSavedLines(const std::vector<std::string>& lines);
-    [[nodiscard]] std::string DefineSection(const std::string& name) const;
-
-    TTagStore FStore;
+    std::unique_ptr<TTagStore> FStore;
 };

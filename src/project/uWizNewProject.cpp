@@ -3,9 +3,10 @@
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectSettings.h"
 #include "project/uDialogParts.h"
-#include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
+#include "storage/uFileIO.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -327,26 +328,18 @@ std::string TfrmWizNewProject::FileName() const {
 }
 
 void TfrmWizNewProject::WriteProject() {
-    using namespace ProjectKeys;
-    std::vector<std::string> description;
-    for (const QString& line : memProject_Desc->toPlainText().split(QLatin1Char('\n')))
-        description.push_back(line.toStdString());
-    if (memProject_Desc->toPlainText().isEmpty())
-        description.clear();
-    std::vector<std::string> files;
+    TNewProject project;
+    project.Name = txtProject_Name->text().toStdString();
+    project.Author = txtProject_Author->text().toStdString();
+    project.Email = txtProject_Email->text().toStdString();
+    project.TagLine = txtProject_TagLine->text().toStdString();
+    if (!memProject_Desc->toPlainText().isEmpty())
+        for (const QString& line : memProject_Desc->toPlainText().split(QLatin1Char('\n')))
+            project.Description.push_back(line.toStdString());
+    project.Created = ShortDateText(deCreationDate->date());
     for (int i = 0; i < lbProject_Files->count(); ++i)
-        files.push_back(lbProject_Files->item(i)->text().toStdString());
-
-    TBigIniFile ini(FileName());
-    WriteKey(ini, Name, txtProject_Name->text().toStdString());
-    WriteKey(ini, Author, txtProject_Author->text().toStdString());
-    ini.WriteString(HeaderSection, "EMail", txtProject_Email->text().toStdString());
-    WriteKey(ini, TagLine, txtProject_TagLine->text().toStdString());
-    ini.WriteList(DescriptionSection, description);
-    ini.WriteString(Created.Section, Created.Key, ShortDateText(deCreationDate->date()));
-    WriteKey(ini, Modified, ShortDateText());
-    ini.WriteList(FilesSection, files);
-    ini.UpdateFile();
+        project.Files.push_back(lbProject_Files->item(i)->text().toStdString());
+    WriteNewProject(FileName(), project); // ini: a new project's file, before it is loaded
 }
 
 void TfrmWizNewProject::btnFinishClick() {

@@ -5,7 +5,6 @@
 #include "project/uDialogParts.h"
 #include "project/uTagEditor.h"
 #include "publish/core/uTagSources.h"
-#include "storage/uBigIni.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -21,8 +20,9 @@ TfrmDLGBrioTags::TfrmDLGBrioTags(std::string configFile, QWidget* parent) : QDia
     Label6 = new QLabel(QStringLiteral("Warning: Works directly with config file!"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setStyleSheet(QStringLiteral("color: red;"));
-    Tags = new TTagEditor(
-        {configFile, SettingsKeys::GlobalBrioTagsSection, SettingsKeys::GlobalDefineSuffix, true}, this);
+    Tags = new TTagEditor(std::make_unique<TIniTagStore>(configFile, SettingsKeys::GlobalBrioTagsSection,
+                                                         SettingsKeys::GlobalDefineSuffix),
+                          this);
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Close, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -35,10 +35,7 @@ TfrmDLGBrioTags::TfrmDLGBrioTags(std::string configFile, QWidget* parent) : QDia
     setFixedSize(620, 420);
 
     // FormCreate: the names, none selected.
-    RunReportingErrors([&] {
-        TBigIniFile ini(configFile);
-        Tags->ReadNames(ini);
-    });
+    RunReportingErrors([&] { Tags->ReadNames(); });
 }
 
 void ExecuteGlobalTagEditor(const std::string& configFile, QWidget* parent) {

@@ -1,13 +1,14 @@
 #include "publish/uDLGPublish.h"
 
-#include "platform/uBackgroundRun.h"
 #include "platform/uErrorBoundary.h"
+#include "platform/uJobRunner.h"
 #include "platform/uPlatform.h"
 #include "platform/uSecretStore.h"
 #include "project/core/uFtpAccount.h"
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectSession.h"
+#include "publish/core/uPageChecks.h"
 #include "publish/core/uUploadCommand.h"
-#include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
@@ -33,9 +34,9 @@ namespace {
 
 constexpr int kDialogWidth = 560;
 constexpr int kDialogHeight = 470;
-constexpr double kHeadingScale = 1.25;   // the heading's font against the dialog's
-constexpr int kLogEndRuleWidth = 28;     // the hyphen line after a copied log
-constexpr int kRunStateIntervalMs = 100; // how often a run's new lines and progress are shown
+constexpr double kHeadingScale = 1.25; // the heading's font against the dialog's
+constexpr int kLogEndRuleWidth = 28;   // the hyphen line after a copied log
+constexpr int kLogBatchMs = 100;       // a run's lines are added to the log at most this often
 constexpr char kWarningPrefix[] = "Warning: ";
 
 std::string WithSeparator(const QLineEdit* field) {
@@ -45,12 +46,13 @@ std::string WithSeparator(const QLineEdit* field) {
 } // namespace
 
 TfrmDLGPublish::TfrmDLGPublish(TPublishDialogHost host, QWidget* parent)
-    : QDialog(parent), FHost(std::move(host)), FRun(new TBackgroundRun(this)) {
+    : QDialog(parent), FHost(std::move(host)), FRun(new TJobRunner(this)) {
     CreateControls();
     ReadRoots();
 }
 
 TfrmDLGPublish::~TfrmDLGPublish() {
+    // The job uses FJob: it ends before the members go.
     if (FRun->Running()) {
         btnCancelClick();
         FRun->Wait();
@@ -96,6 +98,11 @@ void TfrmDLGPublish::CreateControls() {
                                             "name no file under the Destination Root"));
     cbCheckLinks->setChecked(ProjectKeys::CheckLinks.Default);
     roots->addRow(QString(), cbCheckLinks);
+    cbValidate = new QCheckBox(QStringLiteral("Validate pages"), this);
+    cbValidate->setObjectName(QStringLiteral("cbValidate"));
+    cbValidate->setToolTip(QStringLiteral("Before publishing, report HTML Tidy's errors and warnings about "
+                                          "each page of the project"));
+    roots->addRow(QString(), cbValidate);
 
     btnPublish =
         new QPushButton(QIcon::fromTheme(QStringLiteral("document-export")), QStringLiteral("Publish"), this);
@@ -132,8 +139,9 @@ void TfrmDLGPublish::CreateControls() {
     pbar->setValue(0);
     lbLog = new TLogList(this);
     lbLog->setObjectName(QStringLiteral("lbLog"));
-    FRunStateTimer = new QTimer(this);
-    FRunStateTimer->setInterval(kRunStateIntervalMs);
+    FLogTimer = new QTimer(this);
+    FLogTimer->setSingleShot(true);
+    FLogTimer->setInterval(kLogBatchMs);
     ButtonPanel1 = new QDialogButtonBox(QDialogButtonBox::Close, this);
     ButtonPanel1->setObjectName(QStringLiteral("ButtonPanel1"));
 
@@ -157,7 +165,8 @@ void TfrmDLGPublish::CreateControls() {
     connect(btnUpload, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnUploadClick));
     connect(btnDryRun, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnDryRunClick));
     connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TfrmDLGPublish::btnCancelClick));
-    connect(FRunStateTimer, &QTimer::timeout, this, Guarded(this, &TfrmDLGPublish::ShowRunState));
+    connect(FRun, &TJobRunner::Progress, this, Guarded(this, &TfrmDLGPublish::ShowProgress));
+    connect(FLogTimer, &QTimer::timeout, this, Guarded([this] { lbLog->Flush(); }));
     connect(ButtonPanel1, &QDialogButtonBox::rejected, this, Guarded(this, &QDialog::reject));
     connect(btnSourceRoot, &QToolButton::clicked, this,
             Guarded([this] { BrowseFolder(deProj_SourceRoot, QStringLiteral("Source Root Path")); }));
@@ -166,25 +175,24 @@ void TfrmDLGPublish::CreateControls() {
 }
 
 void TfrmDLGPublish::ReadRoots() {
-    if (FHost.ProjectFile.empty())
+    if (FHost.ProjectFile.empty() || !FHost.Session)
         return;
-    TBigIniFile ini(FHost.ProjectFile);
-    deProj_SourceRoot->setText(Q(AddTrailingBackslash(ReadSourceRoot(ini, FHost.ProjectFile))));
-    deProj_DestRoot->setText(Q(AddTrailingBackslash(ReadKey(ini, ProjectKeys::DestRoot))));
-    cbCheckLinks->setChecked(ReadKey(ini, ProjectKeys::CheckLinks));
-    cbOnlyChanged->setChecked(ReadKey(ini, ProjectKeys::OnlyChanged));
+    const TProjectSettings& settings = FHost.Session->Settings();
+    deProj_SourceRoot->setText(Q(AddTrailingBackslash(settings.SourceRoot())));
+    deProj_DestRoot->setText(Q(AddTrailingBackslash(settings.DestRoot())));
+    cbCheckLinks->setChecked(settings.CheckLinks);
+    cbOnlyChanged->setChecked(settings.OnlyChanged);
 }
 
 void TfrmDLGPublish::WriteRoots() {
-    if (FHost.ProjectFile.empty())
+    if (FHost.ProjectFile.empty() || !FHost.Session)
         return;
-    TBigIniFile ini(FHost.ProjectFile);
-    ini.WriteString(ProjectKeys::SourceRoot.Section, ProjectKeys::SourceRoot.Key,
-                    WithSeparator(deProj_SourceRoot));
-    WriteKey(ini, ProjectKeys::DestRoot, WithSeparator(deProj_DestRoot));
-    WriteKey(ini, ProjectKeys::CheckLinks, cbCheckLinks->isChecked());
-    WriteKey(ini, ProjectKeys::OnlyChanged, cbOnlyChanged->isChecked());
-    ini.UpdateFile();
+    TProjectSettings next = FHost.Session->Settings();
+    next.SourceRootKey = WithSeparator(deProj_SourceRoot);
+    next.DestRootKey = WithSeparator(deProj_DestRoot);
+    next.CheckLinks = cbCheckLinks->isChecked();
+    next.OnlyChanged = cbOnlyChanged->isChecked();
+    FHost.Session->ChangeSettings(std::move(next), {.PublishChoices = true});
 }
 
 void TfrmDLGPublish::BrowseFolder(QLineEdit* field, const QString& caption) {
@@ -197,37 +205,37 @@ void TfrmDLGPublish::WriteLogLine(const QString& line) {
     lbLog->AppendLine(line);
 }
 
-// On the run's thread: queued for the next batch, never one event per line.
+// On the job's thread: the line is handed to the dialog, after the ones before it.
 void TfrmDLGPublish::RunWritesLogLine(const std::string& line) {
     const QString text = Q(line);
     emit RunLogLine(text);
-    lbLog->PostLine(text);
+    FRunControl->Deliver([this, text] {
+        // Added in batches: a list insertion per line would make a long run's end wait.
+        lbLog->PostLine(text);
+        if (!FLogTimer->isActive())
+            FLogTimer->start();
+    });
 }
 
 void TfrmDLGPublish::RunMovesOn(int position, int maximum) {
     emit RunProgress(position, maximum);
-    FRunPosition = (std::int64_t(position) << 32) | std::uint32_t(maximum);
+    FRunControl->Progress(position, maximum);
 }
 
-void TfrmDLGPublish::ShowRunState() {
-    lbLog->Flush();
-    if (const std::int64_t packed = FRunPosition.exchange(-1); packed != -1)
-        ShowProgress(int(packed >> 32), int(std::uint32_t(packed)));
-}
-
-void TfrmDLGPublish::ShowProgress(int position, int maximum) {
+void TfrmDLGPublish::ShowProgress(qint64 position, qint64 maximum) {
     // A list of one entry is complete at its first; a zero range would show a busy bar.
-    pbar->setRange(0, std::max(maximum, 1));
-    pbar->setValue(maximum <= 0 ? 1 : position);
+    pbar->setRange(0, int(std::max<qint64>(maximum, 1)));
+    pbar->setValue(maximum <= 0 ? 1 : int(position));
 }
 
 void TfrmDLGPublish::SetRunning(bool running) {
     FPublishing = running;
+    FCancelAsked = false;
     for (QWidget* control : {static_cast<QWidget*>(btnPublish), static_cast<QWidget*>(btnDryRun),
                              static_cast<QWidget*>(btnSourceRoot), static_cast<QWidget*>(btnDestRoot),
                              static_cast<QWidget*>(cbOnlyChanged), static_cast<QWidget*>(cbCheckLinks),
-                             static_cast<QWidget*>(btnUpload), static_cast<QWidget*>(chkThenUpload),
-                             static_cast<QWidget*>(chkDeleteRemote)})
+                             static_cast<QWidget*>(cbValidate), static_cast<QWidget*>(btnUpload),
+                             static_cast<QWidget*>(chkThenUpload), static_cast<QWidget*>(chkDeleteRemote)})
         control->setEnabled(!running);
     btnCancel->setEnabled(running);
 }
@@ -259,6 +267,8 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
     settings.OnlyChanged = cbOnlyChanged->isChecked();
     settings.CheckLinks = cbCheckLinks->isChecked();
     settings.CheckPlaceholders = true;
+    if (FHost.Session)
+        settings.Project = FHost.Session->SettingsSnapshot();
     TPublishEvents events;
     events.Log = [this](const std::string& line) { RunWritesLogLine(line); };
     events.Warning = [this](const std::string& line) { RunWritesLogLine(kWarningPrefix + line); };
@@ -282,25 +292,31 @@ void TfrmDLGPublish::StartPublishing(bool dryRun) {
         FHost.SaveProject();
     notStarted.dismiss();
 
-    StartRun([this] { FJob->Publish(); });
+    TPageCheckSettings checks;
+    checks.ProjectFile = settings.ProjectFile;
+    checks.SourceRoot = settings.SourceRoot;
+    checks.Validate = cbValidate->isChecked();
+    if (checks.Validate) // the file list as just saved
+        checks.Files = FHost.Session
+                           ? FHost.Session->Settings().Files
+                           : ReadProjectSettings(settings.ProjectFile).Files; // ini: no session to ask
+    StartRun([this, checks] {
+        if (checks.Validate)
+            CheckProjectPages(
+                checks, [this](const std::string& line) { RunWritesLogLine(line); },
+                [this] { return FRunControl->Cancelled(); });
+        FJob->Publish();
+    });
 }
 
 void TfrmDLGPublish::StartRun(std::function<void()> work) {
-    FRunPosition = -1;
-    FRunStateTimer->start();
-    FRun->Start(std::move(work), [this](bool failed) { RunFinished(failed); });
-}
-
-std::string TfrmDLGPublish::UploadPassword(const TFtpAccount& account) {
-    if (!account.StoredPassword.empty()) // kept in the file where no secret store answered
-        return account.StoredPassword;
-    const TSecretResult answer =
-        SecretStore().ReadSecret(Q(FtpPasswordKey(account.Host, account.Port, account.Username)));
-    if (answer.Status == TSecretStatus::Unavailable)
-        WriteLogLine(
-            QStringLiteral("The desktop's secret store does not answer (%1); uploading without a password.")
-                .arg(answer.Error));
-    return answer.Status == TSecretStatus::Ok ? answer.Value.toStdString() : std::string();
+    FRun->Start(
+        [this, work = std::move(work)](TJobControl& control) {
+            FRunControl = &control;
+            const auto forget = qScopeGuard([this] { FRunControl = nullptr; });
+            work();
+        },
+        [this](TJobOutcome outcome) { RunFinished(outcome == TJobOutcome::Failed); });
 }
 
 void TfrmDLGPublish::btnUploadClick() {
@@ -315,10 +331,8 @@ void TfrmDLGPublish::StartUpload(std::unique_ptr<TPublishAndUpload> job) {
         return;
     }
     TUploadSettings settings;
-    {
-        TBigIniFile ini(FHost.ProjectFile);
-        settings.Account = ReadFtpAccount(ini);
-    }
+    if (FHost.Session)
+        settings.Account = FHost.Session->Settings().Ftp;
     settings.DestRoot = WithSeparator(deProj_DestRoot);
     settings.ProjectFile = FHost.ProjectFile;
     settings.DeleteRemoved = chkDeleteRemote->isChecked();
@@ -332,16 +346,44 @@ void TfrmDLGPublish::StartUpload(std::unique_ptr<TPublishAndUpload> job) {
             QStringLiteral("No Destination Root to upload!\n\rPlease publish the project first."));
         return;
     }
-    settings.Password = UploadPassword(settings.Account);
+    FJob = std::move(job);
+    SetRunning(true);
+    const TFtpAccount& account = settings.Account;
+    if (!account.StoredPassword.empty()) { // kept in the file where no secret store answered
+        const TSecretResult kept{TSecretStatus::Ok, Q(account.StoredPassword), {}};
+        UploadWithPassword(std::move(settings), kept);
+        return;
+    }
+    // The dialog keeps answering while the store (or its unlock prompt) takes its time.
+    FReadingPassword = true;
+    const QString key = Q(FtpPasswordKey(account.Host, account.Port, account.Username));
+    SecretStore().ReadSecretAsync(
+        key, this, [this, settings = std::move(settings)](const TSecretResult& answer) mutable {
+            FReadingPassword = false;
+            UploadWithPassword(std::move(settings), answer);
+        });
+}
+
+void TfrmDLGPublish::UploadWithPassword(TUploadSettings settings, const TSecretResult& answer) {
+    if (FCancelAsked || FCloseAfterRun) { // while the store was asked
+        if (FCancelAsked)
+            WriteLogLine(QString::fromLatin1(UploadCancelledLine));
+        EndWithoutRun();
+        return;
+    }
+    if (answer.Status == TSecretStatus::Unavailable)
+        WriteLogLine(
+            QStringLiteral("The desktop's secret store does not answer (%1); uploading without a password.")
+                .arg(answer.Error));
+    settings.Password = answer.Status == TSecretStatus::Ok ? answer.Value.toStdString() : std::string();
     if (const std::string problem = UploadPasswordProblem(settings.Password); !problem.empty()) {
+        EndWithoutRun();
         Platform().ShowMessage(Q(problem));
         return;
     }
     TUploadEvents events;
     events.Log = [this](const std::string& line) { RunWritesLogLine(line); };
     events.Progress = [this](int position, int maximum) { RunMovesOn(position, maximum); };
-    FJob = std::move(job);
-    SetRunning(true);
     StartRun([this, settings = std::move(settings), events = std::move(events)] {
         const TUploadResult result = FJob->Upload(settings, events);
         if (result.Refused)
@@ -351,13 +393,31 @@ void TfrmDLGPublish::StartUpload(std::unique_ptr<TPublishAndUpload> job) {
 
 void TfrmDLGPublish::btnCancelClick() {
     if (FJob)
-        FJob->Cancel();
+        FJob->Cancel(); // the publisher and the uploader stop after the file in progress
+    FRun->Cancel();
+    FCancelAsked = true;
     btnCancel->setEnabled(false); // taken: the run says so in the log when it stops
 }
 
+// An upload that ends before its job starts: the dialog is as after a run.
+void TfrmDLGPublish::EndWithoutRun() {
+    FJob.reset();
+    SetRunning(false);
+    emit PublishingFinished();
+    if (FCloseAfterRun)
+        QTimer::singleShot(0, this, &QDialog::reject);
+}
+
 void TfrmDLGPublish::RunFinished(bool failed) {
-    FRunStateTimer->stop();
-    ShowRunState(); // the run's last lines, before anyone hears that it ended
+    FLogTimer->stop();
+    if (FHost.Session) {
+        try {
+            FHost.Session->RereadSettings(); // the statistics the run wrote
+        } catch (const EFileError&) {
+            // The run's log already says when its statistics were not written.
+        }
+    }
+    lbLog->Flush(); // the run's last lines, before anyone hears that it ended
     std::unique_ptr<TPublishAndUpload> job = std::move(FJob);
     const bool goesOn = job && !FCloseAfterRun && !failed;
     if (goesOn && !job->UploadSkip().empty())

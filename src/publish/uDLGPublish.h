@@ -4,8 +4,6 @@
 #include "publish/core/uPublishAndUpload.h"
 
 #include <QDialog>
-#include <atomic>
-#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -16,10 +14,13 @@ class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class TBackgroundRun;
-class QTimer;
 class QPushButton;
+class QTimer;
+class TJobControl;
+class TJobRunner;
+struct TSecretResult;
 class QToolButton;
+class TProjectSession;
 
 /// What the publishing dialog needs of the main window.
 struct TPublishDialogHost {
@@ -27,19 +28,22 @@ struct TPublishDialogHost {
     std::string ConfigFile;                         // the settings file with the global tags
     std::function<void()> SaveProject;              // the window's project save (actProjSaveExecute)
     std::function<void(const QString&)> AddLogLine; // the window's log
+    TProjectSession* Session = nullptr;             // the open project, its settings read and changed
 };
 
 /// The publishing dialog: the two roots of the project, a Publish button that runs the
 /// publishing engine once per press, "Check links" (the published pages' local links checked
 /// after each run), a progress bar and the log of every run. However it is closed, the roots
 /// and the option are written back to the project file and the log is copied into the
-/// window's log. A run works on a thread of its own after the project save, which
+/// window's log. A run is a job of the dialog's job runner, after the project save, which
 /// happens on the window's thread; while it is under way Publish is disabled, Cancel ends
 /// it after the file in progress, and a close waits for it to end. Deleting the dialog
-/// during a run cancels the run and waits for its thread. The run's log lines and progress
-/// reach the dialog in batches, a few times a second, so that the dialog keeps up with a
-/// run of any length and shows its end as soon as it has ended. Placeholders that name no
-/// token and no tag are reported in the log as warnings, one line per file.
+/// during a run cancels the run and waits for its thread. The run's log lines are handed to
+/// the dialog in order and its progress coalesced, so that the dialog keeps up with a run of
+/// any length and shows its end as soon as it has ended. An upload asks the secret store for
+/// the password without waiting for it: the dialog shows a run under way (Cancel taken) until
+/// the answer comes. Placeholders that name no token and no tag are reported in the log as
+/// warnings, one line per file.
 class TfrmDLGPublish : public QDialog {
     Q_OBJECT
 public:
@@ -50,7 +54,8 @@ public:
     /// Starts one run over the project's file list with the roots of the two fields.
     void btnPublishClick();
     /// Uploads the Destination Root to the project's FTP server (only what changed since the
-    /// last upload), on the run's thread; the password is read from the secret store first.
+    /// last upload) as a job; the password is asked of the secret store first, and the upload
+    /// starts when the store has answered.
     void btnUploadClick();
     /// The same run as a dry run: its log shows what Publish would do; nothing is written.
     void btnDryRunClick();
@@ -58,6 +63,8 @@ public:
     void btnCancelClick();
     /// True while a run is under way.
     [[nodiscard]] bool Publishing() const { return FPublishing; }
+    /// True while an upload waits for the secret store's answer (Publishing() too).
+    [[nodiscard]] bool ReadingPassword() const { return FReadingPassword; }
 
     void done(int result) override;
 
@@ -67,6 +74,7 @@ public:
     QLineEdit* deProj_DestRoot;
     QToolButton* btnDestRoot; // browse
     QCheckBox* cbCheckLinks;
+    QCheckBox* cbValidate;    // the pages' HTML Tidy findings logged before publishing
     QCheckBox* cbOnlyChanged; // stored in the project file with the roots
     QPushButton* btnPublish;
     QPushButton* btnDryRun;
@@ -93,7 +101,8 @@ private:
     void SetRunning(bool running);
     void StartRun(std::function<void()> work);
     void StartUpload(std::unique_ptr<TPublishAndUpload> job);
-    [[nodiscard]] std::string UploadPassword(const TFtpAccount& account);
+    void UploadWithPassword(TUploadSettings settings, const TSecretResult& answer);
+    void EndWithoutRun();
     void RunFinished(bool failed);
     void ReadRoots();
     void WriteRoots();
@@ -101,16 +110,17 @@ private:
     void WriteLogLine(const QString& line);
     void RunWritesLogLine(const std::string& line);
     void RunMovesOn(int position, int maximum);
-    void ShowRunState();
-    void ShowProgress(int position, int maximum);
+    void ShowProgress(qint64 position, qint64 maximum);
     void BrowseFolder(QLineEdit* field, const QString& caption);
 
     TPublishDialogHost FHost;
     // The run under way: a publish, an upload, or a publish and the upload that follows it.
     std::unique_ptr<TPublishAndUpload> FJob;
-    TBackgroundRun* FRun;                       // its error is reported on the window's thread
-    QTimer* FRunStateTimer;                     // shows the run's new lines and progress while it works
-    std::atomic<std::int64_t> FRunPosition{-1}; // position << 32 | maximum; -1: nothing new
+    TJobRunner* FRun;
+    QTimer* FLogTimer;                  // adds the run's delivered lines to the log
+    TJobControl* FRunControl = nullptr; // the job's, set and read on the job's thread only
+    bool FReadingPassword = false;      // an upload waits for the secret store's answer
+    bool FCancelAsked = false;          // since the run under way began
     bool FPublishing = false;
     bool FCloseAfterRun = false;
     bool FClosed = false;

@@ -3,7 +3,6 @@
 #include "platform/uErrorBoundary.h"
 #include "project/core/uProjectFile.h"
 #include "project/core/uProjectSession.h"
-#include "storage/uBigIni.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -101,6 +100,7 @@ TFileBrowser::TFileBrowser(const TProjectSession& session, QWidget* parent)
     FilterChange();
     SetRoot(QDir::rootPath());
 
+    connect(&session, &TProjectSession::SettingsChanged, this, Guarded([this] { SettingsChange(); }));
     connect(cboBrowser, &QComboBox::currentIndexChanged, this, Guarded([this](int) { cboBrowserChange(); }));
     connect(FilterComboBox1, &QComboBox::currentIndexChanged, this, Guarded([this](int) { FilterChange(); }));
     connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -119,21 +119,26 @@ QString TFileBrowser::ListedFolder() const {
     return FFiles->rootPath();
 }
 
+std::string TFileBrowser::ProjectFolder(int entry) const {
+    const TProjectSettings& settings = FSession.Settings();
+    return entry == SourceRootEntry ? settings.SourceRoot()
+                                    : settings.DestRootKey.value_or(DefaultSourceRoot(settings.ProjectFile));
+}
+
 void TFileBrowser::ShowProjectFolder(int entry) {
-    const std::string projectFile = FSession.ProjectFile();
-    if (projectFile.empty() || entry < 0)
+    if (FSession.ProjectFile().empty() || entry < 0)
         return;
-    std::string folder;
-    {
-        TBigIniFile project(projectFile);
-        folder = entry == SourceRootEntry
-                     ? ReadSourceRoot(project, projectFile)
-                     : project.ReadString(ProjectKeys::PublishingSection, ProjectKeys::DestRoot.Key,
-                                          DefaultSourceRoot(projectFile));
-    }
+    const std::string folder = ProjectFolder(entry);
+    FShown = {entry, folder};
     const QString path = QString::fromStdString(folder);
     if (!path.isEmpty() && QFileInfo(path).isDir())
         SetRoot(path);
+}
+
+void TFileBrowser::SettingsChange() {
+    // A root changed in the settings moves the tree; another change leaves where the user went.
+    if (FShown && !FSession.ProjectFile().empty() && ProjectFolder(FShown->first) != FShown->second)
+        ShowProjectFolder(FShown->first);
 }
 
 void TFileBrowser::cboBrowserChange() {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
+#include <string>
+#include <utility>
 
 class QComboBox;
 class QFileSystemModel;
@@ -26,7 +29,8 @@ public:
     [[nodiscard]] QString ListedFolder() const;
     /// Roots the tree at the open project's Source Root or Destination Root (the project
     /// file's folder when the key is missing). Without a project, or when the value names no
-    /// existing folder, the root stays.
+    /// existing folder, the root stays. A later change of that root in the project's settings
+    /// roots the tree at the new folder.
     void ShowProjectFolder(int entry);
 
     void cboBrowserChange();
@@ -45,10 +49,13 @@ private:
     void SetRoot(const QString& folder);
     void ShowFolder(const QString& folder);
     void FilterChange();
+    void SettingsChange();
+    [[nodiscard]] std::string ProjectFolder(int entry) const;
 
     const TProjectSession& FSession;
     QFileSystemModel* FFolders;
     QFileSystemModel* FFiles;
     QSortFilterProxyModel* FListed; // the files of FFiles' listed folder, without its folders
     QString FRoot;
+    std::optional<std::pair<int, std::string>> FShown; // the project root entry shown, and its folder
 };

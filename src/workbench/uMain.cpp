@@ -1,16 +1,15 @@
 #include "workbench/uMain.h"
 
-#include "dialogs/uDLGAbout.h"
-#include "platform/uAsk.h"
 #include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uFileKinds.h"
+#include "project/core/uProjectLoader.h"
 #include "storage/uDateTexts.h"
 #include "storage/uSysHelpers.h"
+#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uEditorFrames.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uLogPanel.h"
-#include "workbench/uMainActions.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -36,6 +35,7 @@ TfrmMain::TfrmMain(TMainWindowOptions options, QWidget* parent)
         FOptions.FrameFactory = &CreateEditorFrame;
     FProgramDir = FOptions.ProgramDir.empty() ? ProgramDir() : AddTrailingBackslash(FOptions.ProgramDir);
     CreateControls();
+    ConnectProjectLoader();
     FormCreate();
 }
 
@@ -113,10 +113,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 bool TfrmMain::FormClose() {
-    if (!AskSaveAll())
-        return false;
-    FSession->TempFiles().DeleteTempFiles();
-    return true;
+    return FLoader->Close([this] { return AskSaveAll(); });
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -150,18 +147,11 @@ void TfrmMain::AddLogLine(const QString& text) {
 }
 
 const TWindowCommands& TfrmMain::Commands() const {
-    return *Actions;
+    return *FCommands;
 }
 
 void TfrmMain::UpdateLogPanel() {
     pnlOutput->setVisible(FSession->LogEnabled());
-}
-
-void TfrmMain::actToolsClearLogExecute() {
-    if (AskQuestion(QStringLiteral("Clear Log?\n\rThis action saves the project")) != mrYes)
-        return;
-    lbReport->clear();
-    SaveProject(FSession->ProjectFile());
 }
 
 void TfrmMain::tmrUpdateTimer() {
@@ -174,12 +164,16 @@ QString TfrmMain::TaskBarTitle() const {
     return windowIconText();
 }
 
-void TfrmMain::OpenDocument(const QString& path) {
-    pcMDI->OpenDocument(path);
+void TfrmMain::ShowMainPage() {
+    nbMain->setCurrentWidget(pgMain);
 }
 
-void TfrmMain::actFileNewExecute() {
-    pcMDI->actFileNewExecute(QString::fromStdString(FProfile.TemplatesDir + "Blank.html"));
+void TfrmMain::ShowIntroPage() {
+    nbMain->setCurrentWidget(pgIntro);
+}
+
+void TfrmMain::OpenDocument(const QString& path) {
+    pcMDI->OpenDocument(path);
 }
 
 void TfrmMain::ShowHelpPage(const QString& path) {
@@ -198,16 +192,6 @@ void TfrmMain::htmWelcomeHotClick(const QString& target) {
         ShowHelpPage(path);
     else
         Platform().ShowMessage("File Missing\n\r" + path);
-}
-
-void TfrmMain::actHelpContentsExecute() {
-    nbMain->setCurrentWidget(pgIntro);
-    ShowHelpPage(QString::fromStdString(FProgramDir + "Help/Welcome.html"));
-}
-
-void TfrmMain::actHelpAboutExecute() {
-    TfrmDLGAbout frmDLGAbout(this);
-    frmDLGAbout.exec();
 }
 
 void TfrmMain::popMRUPopup() {

@@ -20,10 +20,12 @@ class TFileBrowser;
 class TIntroPanel;
 class TLibraryList;
 class TLogPanel;
-class TMainActions;
+class TProblemsPanel;
+class TProjectLoader;
 class TProjectSearchPanel;
 class TProjectTree;
 class TRibbon;
+class TWindowCommandSet;
 
 /// What the main window starts from; every member has a default for the program.
 struct TMainWindowOptions {
@@ -36,7 +38,8 @@ struct TMainWindowOptions {
 
 /// The main window: the intro page with the help viewer, and the main page with the
 /// ribbon, the tool bar, the project tree, the document tabs and the log. The open project
-/// is its session (TProjectSession); the window shows it and wires the commands to it.
+/// is its session (TProjectSession), which the window shows. Its commands are the units of
+/// TWindowCommandSet (commands/), which the window puts on its ribbon, tool bar and menus.
 class TfrmMain : public QMainWindow, public TEditorHost {
     Q_OBJECT
 public:
@@ -70,8 +73,14 @@ public:
     /// Appends a file node for path to the tree and marks the project modified. A path too long
     /// for the project file is refused with a message; false then.
     bool AddFileToProject(const std::string& path);
+    /// Adds each file of files that fits the project file; the others are named in one message.
+    void AddFilesToProject(const QStringList& files);
 
-    // Documents, help, start-up and the recent-projects menu.
+    // Pages, documents, help, start-up and the recent-projects menu.
+    /// Shows the main page: the ribbon, the project tree and the document tabs.
+    void ShowMainPage();
+    /// Shows the start page with the help viewer.
+    void ShowIntroPage();
     void OpenDocument(const QString& path);
     void ShowHelpPage(const QString& path);
     void htmWelcomeHotClick(const QString& target);
@@ -84,27 +93,6 @@ public:
     /// The task-bar text the caption timer sets (the window's icon text).
     [[nodiscard]] QString TaskBarTitle() const;
 
-    // Commands.
-    void actFileNewExecute();
-    void actProjNewExecute();
-    void actProjPropExecute();
-    void actToolsBrioTagsExecute();
-    void actProjOpenExecute();
-    void actProjSaveExecute();
-    void actProjCloseExecute();
-    void actProjAddExecute();
-    void actProjDelExecute();
-    void actProjEditExecute();
-    void actProjRemoveDuplicatesExecute();
-    void actProjRemoveMissingExecute();
-    void actProjPublishExecute();
-    void actProjNewSourceExecute();
-    void actProjNewScriptFileExecute();
-    void tvProjectDblClick();
-    void actHelpContentsExecute();
-    void actHelpAboutExecute();
-    void actToolsClearLogExecute();
-
     // Templates and snippets (uMainLibraries.cpp).
     /// Rebuilds the template and snippet lists from their folders.
     void pcToolsChange();
@@ -112,34 +100,6 @@ public:
     void lvTemplatesDblClick();
     /// Inserts the selected snippet into the active editor.
     void lvSnipsDblClick();
-
-    // Controls (named as the handlers refer to them).
-    QStackedWidget* nbMain;
-    QWidget* pgIntro;
-    QWidget* pgMain;
-    THelpViewer* htmWelcome;
-    QList<TIntroPanel*> IntroPanels;
-    TRibbon* tbMain;
-    QToolBar* ToolBar1;
-    QTabWidget* pcTools;
-    QWidget* tsProject;
-    TProjectTree* tvProject;
-    QWidget* tsTemplates;
-    TLibraryList* lvTemplates;
-    QWidget* tsSnips;
-    TLibraryList* lvSnips;
-    TFileBrowser* tsBrowser;
-    TDocumentTabs* pcMDI;
-    TLogPanel* pnlOutput;
-    TProjectSearchPanel* pnlSearch = nullptr;
-    QListWidget* lbReport;
-    QTimer* tmrUpdate;
-    TMainActions* Actions;
-    QMenu* popMRU;
-    QMenu* popSaveMenu;
-    QMenu* popNewMenu;
-    QMenu* popNewFileMenu;
-    QMenu* popCloseMenu;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -164,21 +124,49 @@ private:
 
     /// Shows the log panel while the log is on, hides it otherwise.
     void UpdateLogPanel();
-    /// Adds each file of files that fits the project file; the others are named in one message.
-    void AddFilesToProject(const QStringList& files);
     /// Opens the desktop of a loaded project; documents that cannot be read are reported together.
     void OpenDesktop(const TProjectContents& contents);
+    /// The window's part of a load, heard from the project loader.
+    void ConnectProjectLoader();
+    void ProjectLeaving(const TProjectContents& contents);
+    void ProjectOpened(const std::string& path, const TProjectContents& contents);
     /// Puts path at the head of the recent projects; a failure is reported, not thrown.
     void RememberRecentProject(const std::string& path, const QString& done);
-    /// The save dialog, then a new editor tab of kind for the chosen file started from
-    /// blankTemplate and saved; the chosen path, or "" when cancelled or not written.
-    QString NewProjectFile(TDocumentKind kind, const QString& filter, const QString& defaultExt,
-                           const QString& blankTemplate);
+
+    // Controls. Tests find them by their object names.
+    QStackedWidget* nbMain;
+    QWidget* pgIntro;
+    QWidget* pgMain;
+    THelpViewer* htmWelcome;
+    QList<TIntroPanel*> IntroPanels;
+    TRibbon* tbMain;
+    QToolBar* ToolBar1;
+    QTabWidget* pcTools;
+    QWidget* tsProject;
+    TProjectTree* tvProject;
+    QWidget* tsTemplates;
+    TLibraryList* lvTemplates;
+    QWidget* tsSnips;
+    TLibraryList* lvSnips;
+    TFileBrowser* tsBrowser;
+    TDocumentTabs* pcMDI;
+    TLogPanel* pnlOutput;
+    TProjectSearchPanel* pnlSearch = nullptr;
+    TProblemsPanel* pnlProblems = nullptr;
+    QListWidget* lbReport;
+    QTimer* tmrUpdate;
+    TWindowCommandSet* FCommands;
+    QMenu* popMRU;
+    QMenu* popSaveMenu;
+    QMenu* popNewMenu;
+    QMenu* popNewFileMenu;
+    QMenu* popCloseMenu;
 
     TMainWindowOptions FOptions;
     std::string FProgramDir;
     TProfileRecord FProfile;
     std::unique_ptr<TProjectSession> FSession;
+    TProjectLoader* FLoader = nullptr; // loads and leaves the session's project; the window follows
     std::unique_ptr<TDocumentRecovery> FRecovery;
     bool FirstShow = false;
 };

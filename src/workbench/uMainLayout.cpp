@@ -1,16 +1,17 @@
-// Building the main window: the two pages, the ribbon, the tool bar and the menus, and
-// the connections of every control to its command.
-#include "editors/uFrameHTMLEditor.h"
+// Building the main window: the two pages, the ribbon, the tool bar and the menus that show
+// the command units' actions (commands/), and the connections of the other controls.
 #include "platform/uErrorBoundary.h"
 #include "project/uProjectTree.h"
 #include "storage/uDateTexts.h"
+#include "workbench/commands/uCommandUnit.h"
+#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uFileBrowser.h"
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
 #include "workbench/uLibraryList.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
-#include "workbench/uMainActions.h"
+#include "workbench/uProblemsPanel.h"
 #include "workbench/uProjectDiskWatch.h"
 #include "workbench/uProjectSearchPanel.h"
 #include "workbench/uRibbon.h"
@@ -48,8 +49,8 @@ void TfrmMain::CreateControls() {
     setObjectName(QStringLiteral("frmMain"));
     resize(kDesignSize);
     setAcceptDrops(true);
-    Actions = new TMainActions(this);
-    addActions(Actions->All());
+    FCommands = new TWindowCommandSet(this);
+    addActions(FCommands->All());
 
     tmrUpdate = new QTimer(this);
     tmrUpdate->setObjectName(QStringLiteral("tmrUpdate"));
@@ -95,8 +96,8 @@ QWidget* TfrmMain::CreateIntroPage() {
     columnLayout->addStretch(1);
     TIntroPanel* exit = addPanel(QStringLiteral("Exit Quorvel  "), QStringLiteral("application-exit"));
     connect(home, &TIntroPanel::Clicked, this, Guarded([this] { nbMain->setCurrentWidget(pgMain); }));
-    connect(newFile, &TIntroPanel::Clicked, Actions->actProjNew, &QAction::trigger);
-    connect(open, &TIntroPanel::Clicked, Actions->actProjOpen, &QAction::trigger);
+    connect(newFile, &TIntroPanel::Clicked, FCommands->actProjNew, &QAction::trigger);
+    connect(open, &TIntroPanel::Clicked, FCommands->actProjOpen, &QAction::trigger);
     connect(recent, &TIntroPanel::Clicked, this, Guarded([this](const QPoint& at) { popMRU->popup(at); }));
     connect(exit, &TIntroPanel::Clicked, this, &QWidget::close);
 
@@ -173,6 +174,8 @@ QWidget* TfrmMain::CreateMainPage() {
         documents);
     pnlSearch->hide();
     documentsLayout->addWidget(pnlSearch);
+    pnlProblems = new TProblemsPanel(documents);
+    documentsLayout->addWidget(pnlProblems);
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(pcTools);
@@ -197,34 +200,34 @@ void TfrmMain::CreateMenus() {
 
     popSaveMenu = new QMenu(this);
     popSaveMenu->setObjectName(QStringLiteral("popSaveMenu"));
-    popSaveMenu->addAction(Actions->actFileSave);
+    popSaveMenu->addAction(FCommands->actFileSave);
     popSaveMenu->addSeparator();
-    popSaveMenu->addAction(Actions->actFileSaveAs);
+    popSaveMenu->addAction(FCommands->actFileSaveAs);
     popSaveMenu->addSeparator();
-    popSaveMenu->addAction(Actions->actFileSaveAll);
+    popSaveMenu->addAction(FCommands->actFileSaveAll);
     popSaveMenu->addSeparator();
-    popSaveMenu->addAction(Actions->actFileSaveAsTemplate);
+    popSaveMenu->addAction(FCommands->actFileSaveAsTemplate);
 
     popNewMenu = new QMenu(this);
     popNewMenu->setObjectName(QStringLiteral("popNewMenu"));
-    popNewMenu->addAction(Actions->actProjNew);
+    popNewMenu->addAction(FCommands->actProjNew);
     popNewMenu->addSeparator();
-    popNewMenu->addAction(Actions->actProjNewSource);
+    popNewMenu->addAction(FCommands->actProjNewSource);
 
     popNewFileMenu = new QMenu(this);
     popNewFileMenu->setObjectName(QStringLiteral("popNewFileMenu"));
-    popNewFileMenu->addAction(Actions->actProjNewSource);
+    popNewFileMenu->addAction(FCommands->actProjNewSource);
     popNewFileMenu->addSeparator();
-    popNewFileMenu->addAction(Actions->actProjNewScriptFile);
+    popNewFileMenu->addAction(FCommands->actProjNewScriptFile);
 
     popCloseMenu = new QMenu(this);
     popCloseMenu->setObjectName(QStringLiteral("popCloseMenu"));
-    popCloseMenu->addAction(Actions->actFileClose);
-    popCloseMenu->addAction(Actions->actFileCloseAll);
+    popCloseMenu->addAction(FCommands->actFileClose);
+    popCloseMenu->addAction(FCommands->actFileCloseAll);
 }
 
 void TfrmMain::CreateRibbon() {
-    const TMainActions& a = *Actions;
+    const TWindowCommands& a = *FCommands;
     QWidget* main = tbMain->AddTab(QStringLiteral("Main"));
     TRibbonPane* pane = tbMain->AddPane(main, QStringLiteral("Application"));
     pane->AddLargeButton(a.actFileExit);
@@ -256,6 +259,8 @@ void TfrmMain::CreateRibbon() {
     pane->AddSmallButton(a.actEditUndoReplaceInProject);
     pane = tbMain->AddPane(main, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actToolsBrioTags);
+    pane->AddLargeButton(a.actToolsLivePreview);
+    pane->AddLargeButton(a.actToolsPreviewInBrowser);
     pane = tbMain->AddPane(main, QStringLiteral("Help"));
     pane->AddLargeButton(a.actHelpContents);
     pane->AddLargeButton(a.actHelpAbout);
@@ -285,11 +290,13 @@ void TfrmMain::CreateRibbon() {
     pane = tbMain->AddPane(tools, QStringLiteral("Tools"));
     pane->AddLargeButton(a.actToolsBrioTags);
     pane->AddLargeButton(a.actToolsClearLog);
+    pane->AddLargeButton(a.actToolsLivePreview);
+    pane->AddLargeButton(a.actToolsPreviewInBrowser);
     tbMain->Finish();
 }
 
 void TfrmMain::CreateToolBar() {
-    const TMainActions& a = *Actions;
+    const TWindowCommands& a = *FCommands;
     ToolBar1->setIconSize(QSize(kToolBarIconSize, kToolBarIconSize));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setFixedHeight(kToolBarHeight);
@@ -323,57 +330,13 @@ void TfrmMain::CreateToolBar() {
 }
 
 void TfrmMain::ConnectCommands() {
-    const TMainActions& a = *Actions;
-    // Every handler runs through the error boundary: an error is reported and the
-    // window carries on, never unwinding through Qt's dispatch.
-    const auto onTrigger = [this](QAction* action, auto* receiver, auto handler) {
-        connect(action, &QAction::triggered, receiver, Guarded(receiver, handler));
-    };
-    onTrigger(a.actFileNew, this, &TfrmMain::actFileNewExecute);
-    onTrigger(a.actFIleOpen, pcMDI, &TDocumentTabs::actFIleOpenExecute);
-    onTrigger(a.actFileSave, pcMDI, &TDocumentTabs::actFileSaveExecute);
-    onTrigger(a.actFileSaveAs, pcMDI, &TDocumentTabs::actFileSaveAsExecute);
-    onTrigger(a.actFileSaveAll, pcMDI, &TDocumentTabs::actFileSaveAllExecute);
-    onTrigger(a.actFileClose, pcMDI, &TDocumentTabs::actFileCloseExecute);
-    onTrigger(a.actFileCloseAll, pcMDI, &TDocumentTabs::actFileCloseAllExecute);
-    connect(a.actFileExit, &QAction::triggered, this, &QWidget::close);
-    onTrigger(a.actEditCut, pcMDI, &TDocumentTabs::actEditCutExecute);
-    onTrigger(a.actEditCopy, pcMDI, &TDocumentTabs::actEditCopyExecute);
-    onTrigger(a.actEditPaste, pcMDI, &TDocumentTabs::actEditPasteExecute);
-    onTrigger(a.actEditFind, pcMDI, &TDocumentTabs::actEditFindExecute);
-    onTrigger(a.actEditReplace, pcMDI, &TDocumentTabs::actEditReplaceExecute);
-    onTrigger(a.actEditFindInProject, pnlSearch, &TProjectSearchPanel::ShowPanel);
-    onTrigger(a.actEditUndoReplaceInProject, pnlSearch, &TProjectSearchPanel::UndoReplaceInProject);
-    pnlSearch->btnUndoReplace->setDefaultAction(a.actEditUndoReplaceInProject);
-    onTrigger(a.actEditSaveAsSnip, pcMDI, &TDocumentTabs::actEditSaveAsSnipExecute);
-    onTrigger(a.actFileSaveAsTemplate, pcMDI, &TDocumentTabs::actFileSaveAsTemplateExecute);
-    connect(a.actInsertImage, &QAction::triggered, this, Guarded([this] {
-                if (auto* editor = qobject_cast<TframeHTMLEditor*>(pcMDI->ActiveFrame()))
-                    editor->actInsertImageExecute();
-            }));
-    onTrigger(a.actProjOpen, this, &TfrmMain::actProjOpenExecute);
-    onTrigger(a.actProjSave, this, &TfrmMain::actProjSaveExecute);
-    onTrigger(a.actProjClose, this, &TfrmMain::actProjCloseExecute);
-    onTrigger(a.actProjNew, this, &TfrmMain::actProjNewExecute);
-    onTrigger(a.actProjProp, this, &TfrmMain::actProjPropExecute);
-    onTrigger(a.actToolsBrioTags, this, &TfrmMain::actToolsBrioTagsExecute);
-    onTrigger(a.actProjNewSource, this, &TfrmMain::actProjNewSourceExecute);
-    onTrigger(a.actProjNewScriptFile, this, &TfrmMain::actProjNewScriptFileExecute);
-    onTrigger(a.actProjAdd, this, &TfrmMain::actProjAddExecute);
-    onTrigger(a.actProjDel, this, &TfrmMain::actProjDelExecute);
-    onTrigger(a.actProjEdit, this, &TfrmMain::actProjEditExecute);
-    onTrigger(a.actProjRemoveDuplicates, this, &TfrmMain::actProjRemoveDuplicatesExecute);
-    onTrigger(a.actProjRemoveMissing, this, &TfrmMain::actProjRemoveMissingExecute);
-    onTrigger(a.actProjPublish, this, &TfrmMain::actProjPublishExecute);
-    onTrigger(a.actHelpContents, this, &TfrmMain::actHelpContentsExecute);
-    onTrigger(a.actHelpAbout, this, &TfrmMain::actHelpAboutExecute);
-    onTrigger(a.actToolsClearLog, this, &TfrmMain::actToolsClearLogExecute);
+    // The command units run their handlers on these parts from now on.
+    FCommands->Attach(TWorkbench{*this, *pcMDI, *tvProject, *pnlSearch, *pnlOutput});
     connect(pcTools, &QTabWidget::currentChanged, this, Guarded(this, &TfrmMain::pcToolsChange));
     connect(lvTemplates, &QTableWidget::cellDoubleClicked, this,
             Guarded(this, &TfrmMain::lvTemplatesDblClick));
     connect(lvSnips, &QTableWidget::cellDoubleClicked, this, Guarded(this, &TfrmMain::lvSnipsDblClick));
     connect(tsBrowser, &TFileBrowser::OpenFileRequested, this, Guarded(this, &TfrmMain::OpenDocument));
-    connect(tvProject, &QTreeView::doubleClicked, this, Guarded(this, &TfrmMain::tvProjectDblClick));
     connect(pcMDI, &TDocumentTabs::pcMDIChange, this, Guarded([this] { FSession->SetModified(true); }));
     connect(pcMDI, &TDocumentTabs::TabCountChanged, this,
             Guarded([this] { pcMDI->setVisible(pcMDI->count() > 0); }));
@@ -385,5 +348,5 @@ void TfrmMain::ConnectCommands() {
             Guarded(this, &TfrmMain::UpdateLogPanel));
     // Changes made on disk by other programs, to the open documents and to the project file.
     new TTabsDiskWatch(*pcMDI);
-    new TProjectDiskWatch(*this);
+    new TProjectDiskWatch(*this, *tsProject, *pcMDI);
 }

@@ -1,18 +1,16 @@
-// The project commands of the main window: loading, saving, the questions asked before
-// a project is left, and the commands of the project tree.
+// The open project in the main window: loading, saving, the questions asked before a
+// project is left, and adding files. The project commands are in commands/uProjectCommands.cpp.
 #include "platform/uAsk.h"
+#include "platform/uErrorBoundary.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectLoader.h"
 #include "project/core/uProjectSession.h"
-#include "project/uProjectTree.h"
-#include "publish/core/uPublisher.h"
-#include "publish/uDLGPublish.h"
-#include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uQtStrings.h"
+#include "workbench/commands/uProjectCommands.h"
 #include "workbench/uFileBrowser.h"
-#include "workbench/uFileDialogs.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
 #include "workbench/uProjectDiskWatch.h"
@@ -31,12 +29,6 @@ QString JoinedLines(const std::vector<std::string>& lines) {
     return texts.join(QStringLiteral("\n\r"));
 }
 
-// Names the paths that a project-file line cannot hold whole; none of them was added.
-QString TooLongForProjectMessage(const QStringList& paths) {
-    return "These paths are too long for the project file (at most " + QString::number(MaxListPathBytes) +
-           " bytes, on one line), so the files were not added:\n\r" + paths.join(QStringLiteral("\n\r"));
-}
-
 } // namespace
 
 void TfrmMain::LoadProject(const std::string& path) {
@@ -44,17 +36,30 @@ void TfrmMain::LoadProject(const std::string& path) {
         Platform().ShowMessage("File not found!\n\r" + Q(path));
         return;
     }
-    // Everything is read before anything changes: a file that cannot be read leaves the
-    // open project, its tree and its tabs alone.
-    const TProjectContents contents = TProjectSession::Read(path);
+    FLoader->Load(path);
+}
+
+void TfrmMain::ConnectProjectLoader() {
+    FLoader = new TProjectLoader(*FSession, this);
+    connect(
+        FLoader, &TProjectLoader::Leaving, this,
+        Guarded([this](const std::string&, const TProjectContents& contents) { ProjectLeaving(contents); }));
+    connect(FLoader, &TProjectLoader::Opened, this,
+            Guarded([this](const std::string& path, const TProjectContents& contents) {
+                ProjectOpened(path, contents);
+            }));
+}
+
+void TfrmMain::ProjectLeaving(const TProjectContents& contents) {
     nbMain->setCurrentWidget(pgMain);
     pcMDI->CloseAllTabs();
-    // Logged with the log switch of the project being left: the new one's is set below.
+    // Logged with the log switch of the project being left: the new one's is set by the load.
     for (const std::string& file : contents.Files)
         AddLogLine(Q(file) + QStringLiteral(" - Added to project."));
-    FSession->Load(path, contents);
-    tsBrowser->ShowProjectFolder(TFileBrowser::SourceRootEntry);
+}
 
+void TfrmMain::ProjectOpened(const std::string& path, const TProjectContents& contents) {
+    tsBrowser->ShowProjectFolder(TFileBrowser::SourceRootEntry);
     OpenDesktop(contents);
     QStringList storedLog;
     for (const std::string& line : contents.Log)
@@ -150,117 +155,4 @@ void TfrmMain::AddFilesToProject(const QStringList& files) {
     }
     if (!refused.isEmpty())
         Platform().ShowMessage(TooLongForProjectMessage(refused));
-}
-
-void TfrmMain::actProjOpenExecute() {
-    const QString path = Platform().OpenFileName(FileDialogOptions(
-        QStringLiteral("Load project file"), QStringLiteral("Quorvel Projects (*.Quorvel)|*.Quorvel"),
-        QStringLiteral(".BrioProj")));
-    if (path.isEmpty())
-        return;
-    // A save that was asked for and did not happen keeps its text: the load would close it.
-    if (!AskSaveAll())
-        return;
-    LoadProject(path.toStdString());
-    nbMain->setCurrentWidget(pgMain);
-}
-
-void TfrmMain::actProjSaveExecute() {
-    if (!FSession->ProjectFile().empty())
-        SaveProject(FSession->ProjectFile());
-}
-
-void TfrmMain::actProjCloseExecute() {
-    // The wizard follows the saves; a cancelled wizard leaves the open project open.
-    if (AskSaveAll())
-        actProjNewExecute();
-}
-
-void TfrmMain::actProjAddExecute() {
-    if (FSession->ProjectFile().empty())
-        return;
-    TFileDialogOptions options = FileDialogOptions(
-        QStringLiteral("Add existing files to project"),
-        QStringLiteral(
-            "All Known Types|*.htm;*.html;*.xhtml;*.htm?;*.jpg;*.jpeg;*.png;*.gif;*.css;*.js;*.vbs;"
-            "*.ico;*.xml;*.tip;*.cfg;*.config;*.settings;*.ini;*.set;*.vbscript;*.asp;*.php"));
-    AddFilesToProject(Platform().OpenFileNames(options));
-}
-
-void TfrmMain::actProjDelExecute() {
-    const QModelIndex node = tvProject->SelectedFileNode();
-    if (!node.isValid())
-        return;
-    AddLogLine(Q(FSession->Files().FilePath(node)) + QStringLiteral(" - Removed from project."));
-    FSession->Files().RemoveFile(node);
-}
-
-void TfrmMain::tvProjectDblClick() {
-    if (const QModelIndex node = tvProject->SelectedFileNode(); node.isValid())
-        OpenDocument(Q(FSession->Files().FilePath(node)));
-}
-
-void TfrmMain::actProjEditExecute() {
-    tvProjectDblClick();
-    FSession->SetModified(true);
-}
-
-void TfrmMain::actProjRemoveDuplicatesExecute() {
-    FSession->Files().RemoveDuplicates(); // a removal marks the project modified
-}
-
-void TfrmMain::actProjRemoveMissingExecute() {
-    FSession->Files().RemoveMissing();
-}
-
-void TfrmMain::actProjPublishExecute() {
-    if (FSession->ProjectFile().empty()) {
-        Platform().ShowMessage(QString::fromLatin1(TPublisher::NoProjectMessage));
-        return;
-    }
-    // A tab whose save was asked for and did not happen would be published in its old state.
-    if (!pcMDI->AskSaveTabs().empty())
-        return;
-    TfrmDLGPublish dialog({FSession->ProjectFile(), FProfile.ConfigFile, [this] { actProjSaveExecute(); },
-                           [this](const QString& line) { AddLogLine(line); }},
-                          this);
-    dialog.exec();
-}
-
-QString TfrmMain::NewProjectFile(TDocumentKind kind, const QString& filter, const QString& defaultExt,
-                                 const QString& blankTemplate) {
-    const QString path = Platform().SaveFileName(FileDialogOptions(QString(), filter, defaultExt));
-    if (path.isEmpty())
-        return {};
-    if (!FitsProjectFileLine(path.toStdString())) {
-        Platform().ShowMessage(TooLongForProjectMessage({path})); // before anything is written
-        return {};
-    }
-    TDocumentFrame* frame = pcMDI->NewFrameTab(kind, QFileInfo(path).fileName());
-    if (QFileInfo(blankTemplate).isFile())
-        frame->InsertText(ReadTextLines(blankTemplate));
-    if (!frame->SaveFile(path))
-        return {};
-    AddFileToProject(path.toStdString());
-    return path;
-}
-
-void TfrmMain::actProjNewSourceExecute() {
-    const QString path = NewProjectFile(TDocumentKind::HTML, QStringLiteral("Html Files|*.html;*.htm;*.php"),
-                                        QStringLiteral(".html"), Q(FProfile.TemplatesDir + "Blank.html"));
-    if (path.isEmpty())
-        return;
-    AddLogLine(path + QStringLiteral(" - Created for project."));
-    FSession->SetModified(true);
-}
-
-void TfrmMain::actProjNewScriptFileExecute() {
-    const QString path =
-        NewProjectFile(TDocumentKind::Script,
-                       QStringLiteral("Script Files|*.js;*.jScript;*.pl;*.pm;*.cgi;*.vb;*.vbs;*.vbscript"),
-                       QStringLiteral(".js"), Q(FProfile.TemplatesDir + "Blank.js"));
-    if (path.isEmpty())
-        return;
-    AddLogLine(path + QStringLiteral(" - Script created for project."));
-    FSession->SetModified(true);
 }

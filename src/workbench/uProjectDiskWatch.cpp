@@ -12,8 +12,9 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
-TProjectDiskWatch::TProjectDiskWatch(TfrmMain& window)
-    : QObject(&window), FWindow(window), FWatcher(new TPathWatcher(this)) {
+TProjectDiskWatch::TProjectDiskWatch(TfrmMain& window, QWidget& projectPage, TDocumentTabs& tabs)
+    : QObject(&window), FWindow(window), FProjectPage(projectPage), FTabs(tabs),
+      FWatcher(new TPathWatcher(this)) {
     TProjectSession& session = window.Session();
     connect(&session, &TProjectSession::ProjectFileChanged, this, Guarded(this, &TProjectDiskWatch::Rebase));
     connect(&session, &TProjectSession::Loaded, this, Guarded(this, &TProjectDiskWatch::Rebase));
@@ -97,9 +98,9 @@ QString TProjectDiskWatch::OverwriteQuestion(const QString& path) {
 void TProjectDiskWatch::ShowBar(const QString& message, bool canReload) {
     FPending = canReload; // a file that is gone holds nothing to lose
     if (!FBar) {
-        FBar = new TFileChangedBar(FWindow.tsProject);
+        FBar = new TFileChangedBar(&FProjectPage);
         FBar->btnReload->setText(QStringLiteral("Reload project"));
-        if (auto* layout = qobject_cast<QBoxLayout*>(FWindow.tsProject->layout()))
+        if (auto* layout = qobject_cast<QBoxLayout*>(FProjectPage.layout()))
             layout->insertWidget(0, FBar);
         connect(FBar, &TFileChangedBar::ReloadClicked, this,
                 Guarded(this, &TProjectDiskWatch::ReloadClicked));
@@ -113,7 +114,7 @@ void TProjectDiskWatch::ReloadClicked() {
     // As Open does, but the open project's own changes are not offered for saving: saving them
     // would overwrite the very file that is to be reloaded. Tabs are offered, since the load
     // closes them.
-    if (!FWindow.pcMDI->AskSaveTabs().empty())
+    if (!FTabs.AskSaveTabs().empty())
         return;
     FWindow.LoadProject(FWindow.Session().ProjectFile());
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 
 class TFileChangedBar;
+class QWidget;
+class TDocumentTabs;
 class TPathWatcher;
 class TfrmMain;
 
@@ -16,7 +18,8 @@ class TfrmMain;
 class TProjectDiskWatch : public QObject {
     Q_OBJECT
 public:
-    explicit TProjectDiskWatch(TfrmMain& window);
+    /// The bar goes over projectPage; Reload project offers the saves of tabs first.
+    TProjectDiskWatch(TfrmMain& window, QWidget& projectPage, TDocumentTabs& tabs);
 
     /// The bar over the project tree, once it was first needed; nullptr before.
     [[nodiscard]] TFileChangedBar* Bar() const { return FBar; }
@@ -38,6 +41,8 @@ private:
     void ShowBar(const QString& message, bool canReload);
 
     TfrmMain& FWindow;
+    QWidget& FProjectPage;
+    TDocumentTabs& FTabs;
     TPathWatcher* FWatcher;
     TFileChangedBar* FBar = nullptr;
     TDiskStamp FKnown;     // as loaded, saved, or kept by the user

@@ -3,12 +3,11 @@
 #include "editors/core/uTextDocument.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
-#include "platform/uBackgroundRun.h"
 #include "platform/uErrorBoundary.h"
+#include "platform/uJobRunner.h"
 #include "platform/uPlatform.h"
 #include "project/core/uProjectFile.h"
 #include "project/core/uProjectSession.h"
-#include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uSearchResultDelegate.h"
@@ -57,7 +56,7 @@ std::string EditorBytes(const QsciScintilla& editor) {
 
 TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs& tabs, TLog log,
                                          QWidget* parent)
-    : QWidget(parent), FSession(session), FTabs(tabs), FLog(std::move(log)), FRun(new TBackgroundRun(this)) {
+    : QWidget(parent), FSession(session), FTabs(tabs), FLog(std::move(log)), FRun(new TJobRunner(this)) {
     setObjectName(QStringLiteral("pnlSearch"));
     auto* title = new QLabel(QStringLiteral("Find in Project"), this);
     btnClose = new QToolButton(this);
@@ -133,13 +132,16 @@ TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs
     connect(btnReplace, &QPushButton::clicked, this, Guarded(this, &TProjectSearchPanel::btnReplaceClick));
     connect(btnCancel, &QPushButton::clicked, this, Guarded(this, &TProjectSearchPanel::btnCancelClick));
     connect(btnClose, &QToolButton::clicked, this, Guarded([this] { hide(); }));
+    connect(FRun, &TJobRunner::Progress, this, Guarded([this](qint64 done, qint64 total) {
+                pbSearch->setMaximum(int(std::max<qint64>(1, total)));
+                pbSearch->setValue(int(done));
+            }));
     connect(tvResults, &QTreeWidget::itemDoubleClicked, this,
             Guarded([this](QTreeWidgetItem* item, int) { tvResultsDblClick(item); }));
 }
 
 TProjectSearchPanel::~TProjectSearchPanel() {
-    FCancel = true;
-    FRun->Wait();
+    delete FRun; // cancels and waits for the work, before the members it hands results to go
 }
 
 bool TProjectSearchPanel::IsSearching() const {
@@ -193,8 +195,7 @@ void TProjectSearchPanel::btnFindClick() {
     std::vector<std::string> files;
     std::string root;
     if (cboScope->currentIndex() == SourceRootFiles) {
-        TBigIniFile project(projectFile);
-        root = ReadSourceRoot(project, projectFile);
+        root = FSession.Settings().SourceRoot();
     } else {
         files = ProjectFilesToSearch();
     }
@@ -208,13 +209,12 @@ void TProjectSearchPanel::btnFindClick() {
     tvResults->clear();
     FResults.clear();
     FSummary = {};
-    FTotal = 0;
     FPattern = pattern;
-    FCancel = false;
     lblSummary->setText(QStringLiteral("Searching..."));
     SetRunning(true);
     FRun->Start(
-        [this, pattern, files = std::move(files), root, editorTexts = std::move(editorTexts)] {
+        [this, pattern, files = std::move(files), root,
+         editorTexts = std::move(editorTexts)](TJobControl& control) {
             const std::vector<std::string> paths = root.empty() ? files : FilesUnder(root);
             std::vector<TSearchSource> sources;
             sources.reserve(paths.size());
@@ -224,26 +224,19 @@ void TProjectSearchPanel::btnFindClick() {
                     {path, open == editorTexts.end() ? std::nullopt : std::optional(open->second)});
             }
             const int total = int(sources.size());
-            const TSearchSummary summary = SearchSources(
-                *pattern, sources, FCancel, [this, total](std::vector<TFileMatches>&& batch, int done) {
-                    auto shared = std::make_shared<std::vector<TFileMatches>>(std::move(batch));
-                    QMetaObject::invokeMethod(
-                        this,
-                        [this, shared, done, total] {
-                            FTotal = total;
-                            AddResults(*shared, done);
-                        },
-                        Qt::QueuedConnection);
-                });
-            QMetaObject::invokeMethod(
-                this, [this, summary] { FSummary = summary; }, Qt::QueuedConnection);
+            const TSearchSummary summary =
+                SearchSources(*pattern, sources, control.CancelFlag(),
+                              [this, &control, total](std::vector<TFileMatches>&& batch, int done) {
+                                  auto shared = std::make_shared<std::vector<TFileMatches>>(std::move(batch));
+                                  control.Deliver([this, shared] { AddResults(*shared); });
+                                  control.Progress(done, total);
+                              });
+            control.Deliver([this, summary] { FSummary = summary; });
         },
-        [this](bool) { RunFinished(); });
+        [this](TJobOutcome) { RunFinished(); });
 }
 
-void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch, int done) {
-    pbSearch->setMaximum(std::max(1, FTotal));
-    pbSearch->setValue(done);
+void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch) {
     for (TFileMatches& file : batch) {
         auto* fileItem = new QTreeWidgetItem(tvResults);
         fileItem->setText(0, QStringLiteral("%1 (%2)").arg(Q(file.Path)).arg(file.Matches.size()));
@@ -300,7 +293,7 @@ void TProjectSearchPanel::SetRunning(bool running) {
 }
 
 void TProjectSearchPanel::btnCancelClick() {
-    FCancel = true;
+    FRun->Cancel();
 }
 
 void TProjectSearchPanel::tvResultsDblClick(QTreeWidgetItem* item) {
@@ -501,22 +494,21 @@ void TProjectSearchPanel::UndoReplaceInProject() {
 void TProjectSearchPanel::RunFiles(std::size_t count, std::function<TFileStep(std::size_t)> step,
                                    std::function<void(std::size_t done)> finished) {
     FRunDone = 0;
-    FCancel = false;
     SetRunning(true);
     pbSearch->setMaximum(int(std::max<std::size_t>(1, count)));
     FRun->Start(
-        [this, count, step = std::move(step)] {
+        [this, count, step = std::move(step)](TJobControl& control) {
             std::vector<TFileStep> batch;
-            const auto handOn = [this, &batch](std::size_t done) {
+            const auto handOn = [this, &batch, &control](std::size_t done) {
                 auto shared = std::make_shared<std::vector<TFileStep>>(std::move(batch));
                 batch.clear();
-                QMetaObject::invokeMethod(
-                    this, [this, shared, done] { TakeSteps(*shared, done); }, Qt::QueuedConnection);
+                control.Deliver([this, shared, done] { TakeSteps(*shared, done); });
             };
             std::size_t done = 0;
             try {
-                for (; done < count && !FCancel; ++done) {
+                for (; done < count && !control.Cancelled(); ++done) {
                     batch.push_back(step(done));
+                    control.Progress(qint64(done + 1), qint64(count));
                     if (batch.size() >= kStepBatch)
                         handOn(done + 1);
                 }
@@ -526,7 +518,7 @@ void TProjectSearchPanel::RunFiles(std::size_t count, std::function<TFileStep(st
             }
             handOn(done);
         },
-        [this, finished = std::move(finished)](bool) {
+        [this, finished = std::move(finished)](TJobOutcome) {
             SetRunning(false);
             finished(FRunDone);
             emit ReplaceFinished();
@@ -547,7 +539,6 @@ void TProjectSearchPanel::TakeSteps(std::vector<TFileStep>& steps, std::size_t d
             FUndoFiles.push_back(std::move(*step.Kept));
     }
     FRunDone = done;
-    pbSearch->setValue(int(done));
 }
 
 void TProjectSearchPanel::ReplaceRunFinished(std::size_t done, std::size_t count) {

@@ -5,7 +5,6 @@
 
 #include <QStringList>
 #include <QWidget>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class TBackgroundRun;
+class TJobRunner;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,11 +24,11 @@ class QsciScintilla;
 class TDocumentTabs;
 class TProjectSession;
 
-/// Find in Project: searches the project's files (or every file under the Source Root) on
-/// a thread of its own, open documents in their editors' text, and lists the matches by
+/// Find in Project: searches the project's files (or every file under the Source Root) as a
+/// job of its job runner, open documents in their editors' text, and lists the matches by
 /// file as they come; Replace in Project replaces the checked ones after asking. Open documents
-/// change in their editors (one undo step each), other files are written atomically on a
-/// thread of their own, with progress and Cancel; every file changed or skipped gets a log
+/// change in their editors (one undo step each), other files are written atomically by a
+/// job, with progress and Cancel; every file changed or skipped gets a log
 /// line. The originals of those files are kept until the next replace, so that Undo Replace
 /// in Project can put back the ones not changed since.
 class TProjectSearchPanel : public QWidget {
@@ -87,7 +86,7 @@ private:
 
     [[nodiscard]] std::vector<std::string> ProjectFilesToSearch() const;
     [[nodiscard]] QsciScintilla* OpenEditor(const std::string& path) const;
-    void AddResults(std::vector<TFileMatches>& batch, int done);
+    void AddResults(std::vector<TFileMatches>& batch);
     void RunFinished();
     void SetRunning(bool running);
     [[nodiscard]] TReplaceOutcome ReplaceInEditor(QsciScintilla& editor, const TFileMatches& chosen,
@@ -121,12 +120,10 @@ private:
     TProjectSession& FSession;
     TDocumentTabs& FTabs;
     TLog FLog;
-    TBackgroundRun* FRun; // the search or the replace under way
-    std::atomic<bool> FCancel{false};
+    TJobRunner* FRun; // the search, the replace or its undo under way, one at a time
     std::shared_ptr<const TSearchPattern> FPattern;
     std::vector<TFileMatches> FResults;
     TSearchSummary FSummary;
-    int FTotal = 0;
     TRunTotals FTotals;
     std::size_t FRunDone = 0;
     // The originals of the files the last Replace in Project wrote, and how many open

@@ -3,6 +3,7 @@
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
 #include "platform/uAsk.h"
+#include "workbench/uDocumentTabs.h"
 #include "workbench/uMain.h"
 
 #include <QTimer>
@@ -45,10 +46,11 @@ TTestHooks::~TTestHooks() = default;
 void TTestHooks::Attach(TfrmMain& window) {
     if (!FTypeText.isEmpty() && window.Recovery()) {
         QTimer::singleShot(0, &window, [this, &window] {
-            auto* frame = qobject_cast<TSourceDocumentFrame*>(window.pcMDI->ActiveFrame());
+            auto* tabs = window.findChild<TDocumentTabs*>();
+            auto* frame = qobject_cast<TSourceDocumentFrame*>(tabs->ActiveFrame());
             if (!frame)
                 frame = qobject_cast<TSourceDocumentFrame*>(
-                    window.pcMDI->NewFrameTab(TDocumentKind::HTML, QStringLiteral("Untitled")));
+                    tabs->NewFrameTab(TDocumentKind::HTML, QStringLiteral("Untitled")));
             QObject::connect(
                 &window.Recovery()->Store(), &TRecoveryStore::Written, &window,
                 [](const QString& file) { PrintLine("typed " + file); }, Qt::SingleShotConnection);
@@ -62,9 +64,10 @@ void TTestHooks::Attach(TfrmMain& window) {
                     PrintLine("message: " + OneLine(shown.Text));
                 else if (shown.Kind == TScriptedPlatform::TShown::TKind::Question)
                     PrintLine("question: " + OneLine(shown.Text));
-            for (int i = 0; i < window.pcMDI->count(); ++i) {
-                PrintLine("tab: " + window.pcMDI->tabText(i));
-                if (auto* frame = qobject_cast<TSourceDocumentFrame*>(window.pcMDI->Frame(i)))
+            const auto* tabs = window.findChild<TDocumentTabs*>();
+            for (int i = 0; i < tabs->count(); ++i) {
+                PrintLine("tab: " + tabs->tabText(i));
+                if (auto* frame = qobject_cast<TSourceDocumentFrame*>(tabs->Frame(i)))
                     PrintLine("text: " + frame->synEdit->text());
             }
             // The answers that remain (No) discard the tabs, as a user closing without saving.

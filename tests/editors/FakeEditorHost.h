@@ -2,7 +2,7 @@
 
 #include "editors/uEditorHost.h"
 #include "project/core/uWorkspace.h"
-#include "workbench/uMainActions.h"
+#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QStringList>
 
@@ -13,7 +13,7 @@ public:
     mutable TProjectSession Project; // Project.Load(path) opens a project
     TProfileRecord ProfileRecord;
     QStringList LogLines;
-    TMainActions Actions{nullptr};
+    TWindowCommandSet Actions{nullptr};
 
     [[nodiscard]] TProjectSession& Session() const override { return Project; }
     [[nodiscard]] const TProfileRecord& Profile() const override { return ProfileRecord; }

@@ -1,5 +1,6 @@
 #include "editors/core/uImageCode.h"
 #include "editors/core/uScriptLanguage.h"
+#include "project/core/uProjectSettings.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -89,15 +90,15 @@ TEST(ImageCodeTest, FoldersCompareAsTheFileSystemDoes) {
 TEST(ImageCodeTest, SourceFollowsTheOpenProject) {
     TTestDir dir;
     const std::string image = dir.Path("img/logo.png");
-    EXPECT_EQ(ImageCodeSource(image, ""), "logo.png");
+    EXPECT_EQ(ImageCodeSource(image, TProjectSettings()), "logo.png");
 
     // Without a SourceRoot key the project's own folder is the root.
     const std::string plain = dir.Write("plain.Quorvel", "[Header]\r\nName=Site\r\n");
-    EXPECT_EQ(ImageCodeSource(image, plain), "img/logo.png");
+    EXPECT_EQ(ImageCodeSource(image, ReadProjectSettings(plain)), "img/logo.png");
 
     const std::string rooted =
         dir.Write("rooted.Quorvel", "[Publishing]\r\nSourceRoot=" + dir.Path() + "\r\n");
-    EXPECT_EQ(ImageCodeSource(image, rooted), "/img/logo.png");
+    EXPECT_EQ(ImageCodeSource(image, ReadProjectSettings(rooted)), "/img/logo.png");
 }
 
 TEST(ScriptLanguageTest, ExtensionChoosesTheColouring) {

@@ -9,9 +9,10 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "support/TestFiles.h"
+#include "support/WindowParts.h"
+#include "workbench/commands/uWindowCommandSet.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uMain.h"
-#include "workbench/uMainActions.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,7 +40,7 @@ public:
     void RegisterTempFile(const std::string& path) override { TempFiles.push_back(path); }
     [[nodiscard]] const TWindowCommands& Commands() const override { return Actions; }
 
-    TMainActions Actions{nullptr};
+    TWindowCommandSet Actions{nullptr};
 };
 
 QString Q(const std::string& text) {
@@ -118,6 +119,24 @@ TEST_F(PreviewTest, PreviewShowsTheTagsReplacedAndDeletesItsFileHalfASecondLater
     EXPECT_TRUE(Shown().contains("Demo")); // the page stays shown
 }
 
+TEST_F(PreviewTest, TagsComeFromTheSessionAndFollowItsChangesWithoutAReload) {
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Home Demo");
+
+    // The project file changed behind the session's back is not the open project's settings.
+    Dir.Write("site.Quorvel",
+              "[Header]\nName=Other\n[BrioTags]\nCount=1\n1=NAV\n[NAV_Define]\nCount=1\n1=Away\n");
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Home Demo");
+
+    TProjectSettings next = Host.Project.Settings();
+    next.Tags = {{"NAV", {"Start"}}};
+    next.Name = "Renamed";
+    Host.Project.ChangeSettings(next, {.Properties = true, .TagNames = true, .TagTexts = {"NAV"}});
+    ASSERT_TRUE(Show("<p>#NAV# #PROJNAME#</p>"));
+    EXPECT_EQ(Shown(), "Start Renamed");
+}
+
 TEST_F(PreviewTest, WithoutAProjectThePlaceholdersStayAsWritten) {
     TPreviewHost noProject;
     noProject.ProfileRecord = Host.ProfileRecord;
@@ -147,7 +166,9 @@ TEST(PreviewImagePathTest, AddressesAreRelativeToTheDocumentOrTheSourceRoot) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Address) + " in '" + c.FileName + "' with '" + c.Project + "'");
-        EXPECT_EQ(PreviewImagePath(c.Address, c.FileName, c.Project), c.Expected);
+        const TProjectSettings project =
+            c.Project.empty() ? TProjectSettings() : ReadProjectSettings(c.Project);
+        EXPECT_EQ(PreviewImagePath(c.Address, c.FileName, project), c.Expected);
     }
 }
 
@@ -254,7 +275,8 @@ TEST_F(PreviewTest, AClickOnALinkInThePageFollowsItAsWritten) {
     cursor.setPosition(cursor.selectionStart() + 2);
     QTest::mouseClick(Preview.viewport(), Qt::LeftButton, {}, Preview.cursorRect(cursor).center());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000)) << Shown().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown() == "About #PROJNAME#"; }, 5000))
+        << Shown().toStdString();
 }
 
 // The text browser takes far more time and memory than the page: a long page is shown up
@@ -289,6 +311,7 @@ TEST_F(PreviewTest, TheEditorFramesPreviewPageAndBrowse) {
     const QString editorText = frame.synEdit->text();
     ASSERT_EQ(frame.pcEditor->tabText(1), "Preview");
 
+#ifndef QUORVEL_WEBENGINE // with the browser engine, the Preview page is LivePreviewTest's
     QSignalSpy expired(frame.htmPreview, &THTMLPreview::PreviewFileExpired);
     frame.pcEditor->setCurrentWidget(frame.tsPreview);
     EXPECT_FALSE(frame.Panel1->isVisible());
@@ -301,6 +324,9 @@ TEST_F(PreviewTest, TheEditorFramesPreviewPageAndBrowse) {
 
     frame.pcEditor->setCurrentWidget(frame.tsEditor);
     EXPECT_TRUE(frame.Panel1->isVisible());
+#else
+    Q_UNUSED(editorText);
+#endif
 
     EXPECT_EQ(frame.actFileBrowse->shortcut(), QKeySequence(Qt::Key_F5));
     frame.actFileBrowse->trigger();
@@ -324,9 +350,10 @@ TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.LoadProject(ProjectPath);
     window.OpenDocument(Q(Page));
-    auto* frame = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    auto* frame = qobject_cast<TframeHTMLEditor*>(Parts(window).pcMDI()->ActiveFrame());
     ASSERT_NE(frame, nullptr);
 
+#ifndef QUORVEL_WEBENGINE // with the browser engine, the Preview page writes no file
     frame->pcEditor->setCurrentWidget(frame->tsPreview);
     EXPECT_TRUE(frame->htmPreview->toPlainText().contains("Demo"))
         << frame->htmPreview->toPlainText().toStdString();
@@ -335,6 +362,7 @@ TEST_F(PreviewTest, ThroughTheMainWindowTheTempFilesAreTheWindowsToDelete) {
         frame->htmPreview->document()->resource(QTextDocument::ImageResource, QUrl("images/logo.png"));
     EXPECT_EQ(image.value<QImage>().size(), QSize(4, 3));
     EXPECT_EQ(window.Session().TempFiles().Files(), std::vector<std::string>{Standard()});
+#endif
 
     frame->actFileBrowse->trigger();
     EXPECT_EQ(Script.OpenedUrls(), QStringList({QUrl::fromLocalFile(Q(Standard())).toString()}));

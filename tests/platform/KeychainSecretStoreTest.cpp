@@ -8,7 +8,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,40 @@ TEST_F(KeychainSecretStoreTest, APasswordMakesTheRoundTripThroughGnomeKeyring) {
 
     EXPECT_EQ(store.DeleteSecret(key).Status, TSecretStatus::Ok);
     EXPECT_EQ(store.ReadSecret(key).Status, TSecretStatus::NotFound);
+
+    // Asked without waiting, the store answers later from the event loop, never within the
+    // call; an asker gone by then hears nothing, and the store has done its part all the same.
+    // (One test: QtKeychain keeps its first session bus for the process.)
+    QObject asker;
+    std::vector<TSecretResult> answers;
+    const auto ask = [&](const std::function<void(TSecretStore::TAnswer)>& call) {
+        const std::size_t before = answers.size();
+        call([&](const TSecretResult& answer) { answers.push_back(answer); });
+        EXPECT_EQ(answers.size(), before) << "answered within the call";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() > before; }, 20000));
+        return answers.size() > before ? answers.back() : TSecretResult{};
+    };
+
+    const TSecretResult sent =
+        ask([&](auto answer) { store.WriteSecretAsync(key, QStringLiteral("s3cret wörd"), &asker, answer); });
+    ASSERT_EQ(sent.Status, TSecretStatus::Ok) << sent.Error.toStdString();
+    const TSecretResult heardBack = ask([&](auto answer) { store.ReadSecretAsync(key, &asker, answer); });
+    EXPECT_EQ(heardBack.Status, TSecretStatus::Ok) << heardBack.Error.toStdString();
+    EXPECT_EQ(heardBack.Value, QStringLiteral("s3cret wörd"));
+    EXPECT_EQ(ask([&](auto answer) {
+                  store.ReadSecretAsync(QStringLiteral("ftp://bob@ftp.example.org:21"), &asker, answer);
+              }).Status,
+              TSecretStatus::NotFound);
+
+    bool heard = false;
+    auto leaving = std::make_unique<QObject>();
+    store.DeleteSecretAsync(key, leaving.get(), [&](const TSecretResult&) { heard = true; });
+    leaving.reset();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return store.ReadSecret(key).Status == TSecretStatus::NotFound; }, 20000));
+    QTest::qWait(50);
+    EXPECT_FALSE(heard);
+    EXPECT_EQ(answers.size(), 3u);
 
     // With the keyring gone the store does not answer: that is no "not found".
     Keyring.terminate();

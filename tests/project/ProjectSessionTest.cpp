@@ -1,6 +1,9 @@
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectLoader.h"
 #include "project/core/uProjectSession.h"
+#include "project/core/uProjectSettings.h"
 #include "storage/uBigIni.h"
+#include "storage/uFileIO.h"
 #include "support/TestFiles.h"
 
 #include <QSignalSpy>
@@ -88,6 +91,114 @@ TEST_F(ProjectSessionTest, SaveWritesTheListsAndAFailedSaveChangesNothing) {
 
     Session.Save(project, {{}, -1, std::vector<std::string>{"a", "b"}});
     EXPECT_EQ(IniList(project, "Log"), std::vector<std::string>({"a", "b"}));
+}
+
+TEST_F(ProjectSessionTest, ASettingsChangeReplacesTheFileAtOnceAndIsHeardOnce) {
+    const std::string project = Dir.Write(
+        "site/p.Quorvel",
+        "[Header]\nName=Site\n[Publishing]\nDestRoot=/old/\n[FTP]\nHost=ftp.example.org\n"
+        "[BrioTags]\nCount=1\n1=NAV\n[NAV_Define]\nCount=1\n1=Home\n[Files]\nCount=1\n1=/s/a.htm\n");
+    QSignalSpy changes(&Session, &TProjectSession::SettingsChanged);
+    Session.Load(project);
+    EXPECT_EQ(changes.count(), 1);
+    const TProjectSettings& loaded = Session.Settings();
+    EXPECT_EQ(loaded.Name, "Site");
+    EXPECT_EQ(loaded.SourceRoot(), Dir.Path("site") + "/"); // none stored: the project's folder
+    EXPECT_EQ(loaded.DestRoot(), "/old/");
+    EXPECT_EQ(loaded.Ftp.Host, "ftp.example.org");
+    EXPECT_EQ(loaded.Tags, std::vector<TProjectTag>({{"NAV", {"Home"}}}));
+    EXPECT_EQ(loaded.Files, std::vector<std::string>({"/s/a.htm"}));
+
+    // A second name of the file keeps the old bytes: the change replaces the file whole.
+    const std::string before = ReadFileBytes(project);
+    std::filesystem::create_hard_link(project, Dir.Path("held.Quorvel"));
+    changes.clear();
+    TProjectSettings next = Session.Settings();
+    next.DestRootKey = "/new/";
+    next.OnlyChanged = true;
+    next.Tags = {{"NAV", {"Start"}}, {"FOOT", {"(c)"}}};
+    Session.ChangeSettings(next, {.PublishChoices = true, .TagNames = true, .TagTexts = {"NAV", "FOOT"}});
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(ReadFileBytes(Dir.Path("held.Quorvel")), before);
+    EXPECT_EQ(Session.Settings().DestRoot(), "/new/");
+    EXPECT_EQ(ReadProjectSettings(project), Session.Settings()); // the file says what the session holds
+
+    // A change that cannot be written changes nothing and is not heard.
+    changes.clear();
+    std::filesystem::rename(Dir.Path("site"), Dir.Path("away"));
+    next.Name = "Lost";
+    EXPECT_THROW(Session.ChangeSettings(next, {.Properties = true}), EFileError);
+    EXPECT_EQ(Session.Settings().Name, "Site");
+    EXPECT_EQ(changes.count(), 0);
+    std::filesystem::rename(Dir.Path("away"), Dir.Path("site"));
+
+    // The properties' Log option is the session's log switch.
+    ASSERT_TRUE(Session.LogEnabled());
+    next = Session.Settings();
+    next.Log = false;
+    Session.ChangeSettings(next, {.Properties = true});
+    EXPECT_FALSE(Session.LogEnabled());
+    EXPECT_EQ(changes.count(), 1);
+}
+
+TEST_F(ProjectSessionTest, SettingsAreReadAgainOnlyWhenAskedAndFollowASaveUnderAnotherName) {
+    const std::string project = Dir.Write("p.Quorvel", "[Header]\nName=Site\n");
+    const std::string other =
+        Dir.Write("other.Quorvel", "[Header]\nName=Other\n[Publishing]\nDestRoot=/o/\n");
+    Session.Load(project);
+    QSignalSpy changes(&Session, &TProjectSession::SettingsChanged);
+
+    // Another writer's change (a publishing run's statistics) is taken when the session is told.
+    Dir.Write("p.Quorvel", "[Header]\nName=Site\n[Publishing]\nPublishedCount=3\n");
+    EXPECT_EQ(Session.Settings().PublishedCount, 0);
+    Session.RereadSettings();
+    EXPECT_EQ(Session.Settings().PublishedCount, 3);
+    Session.RereadSettings(); // nothing changed: nothing said
+    EXPECT_EQ(changes.count(), 1);
+
+    Session.Files().AddFile("/s/a.htm");
+    Session.Save(other, {{}, -1, std::nullopt});
+    EXPECT_EQ(Session.Settings().ProjectFile, other);
+    EXPECT_EQ(Session.Settings().Name, "Other");
+    EXPECT_EQ(Session.Settings().DestRoot(), "/o/");
+    EXPECT_EQ(Session.Settings().Files, std::vector<std::string>({"/s/a.htm"}));
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(ProjectSessionTest, TheLoaderSaysLeavingBeforeAndOpenedAfterTheSessionChanges) {
+    const std::string first = Dir.Write("a.Quorvel", "[Header]\nName=A\n[Files]\nCount=1\n1=/s/a.htm\n");
+    const std::string second = Dir.Write("b.Quorvel", "[Header]\nName=B\n[Desktop]\nCount=1\n1=/s/b.htm\n");
+    TProjectLoader loader(Session);
+    Session.Load(first);
+    std::vector<std::string> heard;
+    QObject::connect(&loader, &TProjectLoader::Leaving,
+                     [&](const std::string& path, const TProjectContents& c) {
+                         heard.push_back("leaving " + Session.Settings().Name + " for " + path + " with " +
+                                         c.Desktop.at(0));
+                     });
+    QObject::connect(&loader, &TProjectLoader::Opened, [&](const std::string& path, const TProjectContents&) {
+        heard.push_back("opened " + Session.Settings().Name + " at " + path);
+    });
+    QObject::connect(&loader, &TProjectLoader::Closed, [&] { heard.push_back("closed"); });
+
+    loader.Load(second);
+    EXPECT_EQ(heard, std::vector<std::string>(
+                         {"leaving A for " + second + " with /s/b.htm", "opened B at " + second}));
+
+    // A file that cannot be read is read before anything is said or changed.
+    heard.clear();
+    EXPECT_THROW(loader.Load("/proc/self/mem"), EFileError);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(Session.ProjectFile(), second);
+
+    // Close waits for the window's answer; leaving drops the temporary files.
+    const std::string temp = Dir.Write("~b.htm", "preview");
+    Session.TempFiles().RegisterTempFile(temp);
+    EXPECT_FALSE(loader.Close([] { return false; }));
+    EXPECT_TRUE(FileExists(temp));
+    EXPECT_TRUE(loader.Close([] { return true; }));
+    EXPECT_FALSE(FileExists(temp));
+    EXPECT_EQ(heard, std::vector<std::string>({"closed"}));
 }
 
 TEST_F(ProjectSessionTest, AnEntryCutAtTheLineLimitIsFoundOnLoad) {

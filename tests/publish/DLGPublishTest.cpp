@@ -1,14 +1,15 @@
 #include "SiteFolders.h"
 #include "platform/uScriptedPlatform.h"
+#include "project/core/uProjectSession.h"
 #include "publish/core/uPublisher.h"
 #include "publish/uDLGPublish.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "support/TestFiles.h"
+#include "support/WindowParts.h"
 #include "workbench/uDocumentTabs.h"
 #include "workbench/uLogPanel.h"
 #include "workbench/uMain.h"
-#include "workbench/uMainActions.h"
 #include "workbench/uRibbon.h"
 
 #include <QAction>
@@ -52,6 +53,7 @@ protected:
     int Saves = 0;
     std::function<void()> OnSave; // run by the host's project save after counting it
     QStringList HostLog;
+    TProjectSession Session; // the open project, loaded afresh for each dialog
 
     DLGPublishTest() {
         Dir.Write("src/index.html", "<h1>#PROJNAME#</h1>\n#SIGN#");
@@ -72,6 +74,8 @@ protected:
     std::unique_ptr<TfrmDLGPublish> NewDialog(std::string project = {}) {
         TPublishDialogHost host;
         host.ProjectFile = project.empty() ? Project : project;
+        Session.Load(host.ProjectFile);
+        host.Session = &Session;
         host.ConfigFile = Settings;
         host.SaveProject = [this] {
             ++Saves;
@@ -246,6 +250,8 @@ TEST_F(DLGPublishTest, DuringARunPublishIsDisabledAndACloseWaitsForTheEnd) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
     TPublishDialogHost host;
     host.ProjectFile = Project;
+    Session.Load(Project);
+    host.Session = &Session;
     host.ConfigFile = Settings;
     host.AddLogLine = [this](const QString& line) { HostLog << line; };
     TfrmDLGPublish* dialogPointer = nullptr;
@@ -305,6 +311,8 @@ TEST_F(DLGPublishTest, CancelEndsTheRunAndTheNextPressPublishes) {
     WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
     TPublishDialogHost host;
     host.ProjectFile = Project;
+    Session.Load(Project);
+    host.Session = &Session;
     host.ConfigFile = Settings;
     TfrmDLGPublish* dialogPointer = nullptr;
     bool cancelWasOffered = false;
@@ -472,6 +480,26 @@ TEST_F(DLGPublishTest, CheckLinksIsStoredInTheProjectAndDecidesWhetherLinksAreCh
     EXPECT_FALSE(NewDialog()->cbCheckLinks->isChecked());
 }
 
+TEST_F(DLGPublishTest, ValidatePagesLogsTidysFindingsBeforePublishing) {
+    Dir.Write("src/index.html", "<p>#SIGN#</p>\n<p><bogus>x</bogus></p>");
+    WriteProject("[Publishing]\nSourceRoot=" + Src + "\nDestRoot=" + Out + "\n");
+    auto dialog = NewDialog();
+    EXPECT_EQ(dialog->cbValidate->text(), "Validate pages");
+    EXPECT_FALSE(dialog->cbValidate->isChecked());
+    PublishAndWait(*dialog);
+    EXPECT_FALSE(Lines(dialog->lbLog).join('\n').contains("Validated"));
+
+    dialog->cbValidate->setChecked(true);
+    dialog->lbLog->clear();
+    PublishAndWait(*dialog);
+    const QStringList log = Lines(dialog->lbLog);
+    const qsizetype error = log.indexOf("index.html, line 2, column 4 - Error: <bogus> is not recognized!");
+    const qsizetype counts = log.indexOf("Validated 1 page: 1 error, 2 warnings");
+    EXPECT_GE(error, 0) << log.join('\n').toStdString();
+    EXPECT_GT(counts, error);
+    EXPECT_LT(counts, log.indexOf("2 - Files Processed"));
+}
+
 // A dialog deleted while its run works cancels the run and waits for its thread: when the
 // deletion returns the run has ended, and every file it wrote is one it logged.
 TEST_F(DLGPublishTest, DeletingTheDialogDuringARunEndsTheRunFirst) {
@@ -541,13 +569,13 @@ protected:
 
     [[nodiscard]] QStringList MainLog() const {
         QStringList texts;
-        for (const QString& line : Window->pnlOutput->Lines())
+        for (const QString& line : Parts(*Window).pnlOutput()->Lines())
             texts << line.section(QStringLiteral(" - "), 1);
         return texts;
     }
     [[nodiscard]] QList<QToolButton*> RibbonButtonsOf(const QAction* action) const {
         QList<QToolButton*> buttons;
-        for (QToolButton* button : Window->tbMain->findChildren<QToolButton*>())
+        for (QToolButton* button : Parts(*Window).tbMain()->findChildren<QToolButton*>())
             if (button->defaultAction() == action)
                 buttons << button;
         return buttons;
@@ -561,10 +589,10 @@ TEST_F(PublishFromMainWindowTest, PublishesTheOpenProjectAfterOfferingToSaveItsT
     Start();
     Window->LoadProject(Project);
     Window->OpenDocument(QString::fromStdString(Src + "index.html"));
-    Window->pcMDI->ActiveFrame()->InsertText("<p>#PROJNAME# edited</p>");
+    Parts(*Window).pcMDI()->ActiveFrame()->InsertText("<p>#PROJNAME# edited</p>");
     Script.Answers.push_back(mrYes); // save the modified page first
 
-    QAction* publish = Window->Actions->actProjPublish;
+    QAction* publish = Window->Commands().actProjPublish;
     EXPECT_EQ(publish->text(), "Publish");
     EXPECT_EQ(publish->toolTip(),
               "[CTRL+F5] - Displays the publising dialog to publish your project using the "
@@ -591,7 +619,7 @@ TEST_F(PublishFromMainWindowTest, PublishesTheOpenProjectAfterOfferingToSaveItsT
 
 TEST_F(PublishFromMainWindowTest, WithoutAProjectPublishOnlySaysSo) {
     Start();
-    Window->Actions->actProjPublish->trigger();
+    Window->Commands().actProjPublish->trigger();
     EXPECT_EQ(Script.Messages(), QStringList({QString::fromLatin1(TPublisher::NoProjectMessage)}));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "UploadServers.h"
 #include "platform/uScriptedPlatform.h"
 #include "platform/uScriptedSecretStore.h"
+#include "project/core/uProjectSession.h"
 #include "publish/core/uCurlTarget.h"
 #include "publish/core/uPublishAndUpload.h"
 #include "publish/core/uPublishCommand.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -35,6 +38,7 @@ protected:
     TScopedPlatform ScopedPlatform{Script};
     TScriptedSecretStore Secrets;
     TScopedSecretStore ScopedSecrets{Secrets};
+    TProjectSession Session; // the open project, loaded afresh for each dialog
     const std::string Server = Dir.Path("server");
     // The per-user upload records go to the test's own folder.
     const QByteArray OldHome = qgetenv("HOME");
@@ -56,6 +60,8 @@ protected:
     std::unique_ptr<TfrmDLGPublish> NewDialog() {
         TPublishDialogHost host;
         host.ProjectFile = Project;
+        Session.Load(Project);
+        host.Session = &Session;
         host.ConfigFile = Settings;
         return std::make_unique<TfrmDLGPublish>(std::move(host));
     }
@@ -183,7 +189,9 @@ TEST_F(DLGUploadTest, APasswordWithALineBreakIsRefusedBeforeConnecting) {
     Dir.Write("out/index.html", "published earlier");
     Secrets.Secrets["ftp://ann@ftp://127.0.0.1:" + QString::number(server.Port())] = "pw\r\nDELE index.html";
     auto dialog = NewDialog();
+    QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
     dialog->btnUpload->click();
+    ASSERT_TRUE(finished.wait(kRunTimeoutMs)); // once the store has answered
     EXPECT_FALSE(dialog->Publishing());
     ASSERT_EQ(Script.Shown.size(), 1u);
     EXPECT_EQ(Script.Shown.front().Text.toStdString(), UploadPasswordProblem("\n"));
@@ -206,6 +214,7 @@ TEST_F(DLGUploadTest, CancelEndsAnUploadThatWaitsForTheServer) {
 
     QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
     dialog->btnUpload->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->ReadingPassword(); }, kRunTimeoutMs));
     ASSERT_TRUE(dialog->Publishing());
     EXPECT_TRUE(dialog->btnCancel->isEnabled());
     dialog->btnCancel->click();
@@ -213,6 +222,48 @@ TEST_F(DLGUploadTest, CancelEndsAnUploadThatWaitsForTheServer) {
     ::close(listener);
     EXPECT_EQ(Lines(dialog->lbLog).last(), UploadCancelledLine);
     EXPECT_FALSE(dialog->Publishing());
+}
+
+// A store that answers late (an unlock prompt) leaves the window running: the dialog shows a run
+// under way and the upload starts with the answer. Cancel while the store is asked ends the
+// upload before it connects.
+TEST_F(DLGUploadTest, TheUploadWaitsForALateSecretStoreWithoutBlockingTheWindow) {
+    TFtpTestServer server(Server, "ann", "from-the-store", {});
+    WriteProject("ftp://127.0.0.1", server.Port());
+    Dir.Write("out/index.html", "published earlier");
+    Secrets.Secrets["ftp://ann@ftp://127.0.0.1:" + QString::number(server.Port())] = "from-the-store";
+    Secrets.AnswerDelayMs = 300;
+    auto dialog = NewDialog();
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+
+    QSignalSpy finished(dialog.get(), &TfrmDLGPublish::PublishingFinished);
+    dialog->btnUpload->click();
+    EXPECT_TRUE(dialog->ReadingPassword());
+    EXPECT_TRUE(dialog->Publishing());
+    EXPECT_FALSE(dialog->btnUpload->isEnabled());
+    EXPECT_TRUE(dialog->btnCancel->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->ReadingPassword(); }, kRunTimeoutMs));
+    EXPECT_GT(ticks, 5) << "the event loop ran while the store was asked";
+    ASSERT_TRUE(finished.wait(kRunTimeoutMs));
+    EXPECT_TRUE(Lines(dialog->lbLog).contains("/index.html - Uploaded"))
+        << Lines(dialog->lbLog).join('\n').toStdString();
+    EXPECT_EQ(ReadBytes(Server + "/www/index.html"), "published earlier");
+
+    Dir.Write("out/index.html", "changed since");
+    dialog->btnUpload->click();
+    ASSERT_TRUE(dialog->ReadingPassword());
+    dialog->btnCancel->click();
+    ASSERT_TRUE(finished.wait(kRunTimeoutMs));
+    EXPECT_EQ(Lines(dialog->lbLog).last(), UploadCancelledLine);
+    EXPECT_FALSE(dialog->Publishing());
+    EXPECT_TRUE(dialog->btnUpload->isEnabled());
+    QTest::qWait(100);
+    EXPECT_EQ(ReadBytes(Server + "/www/index.html"), "published earlier");
+    EXPECT_TRUE(Script.Shown.empty());
 }
 
 } // namespace

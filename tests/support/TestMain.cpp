@@ -1,8 +1,7 @@
 // The main() of every test program: an application object on the offscreen
 // platform, Qt's test paths, then GoogleTest.
-#include <gtest/gtest.h>
-
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 #ifdef QUORVEL_TEST_WIDGETS
 #include <QApplication>
 using TTestApplication = QApplication;
@@ -15,6 +14,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
+#ifdef QUORVEL_WEBENGINE
+    // The preview's browser engine: tests run as root here, where Chromium needs its sandbox off.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#endif
     TTestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -11,7 +11,6 @@
 #include "publish/uDLGPublish.h"
 #include "storage/uBigIni.h"
 #include "storage/uQtStrings.h"
-#include "workbench/uMainActions.h"
 #include "workbench/uProjectDiskWatch.h"
 
 #include <QAction>
@@ -65,11 +64,11 @@ protected:
     TSourceDocumentFrame& OpenPage(const std::string& path) {
         TfrmMain& window = Start();
         window.OpenDocument(Q(path));
-        auto* frame = qobject_cast<TSourceDocumentFrame*>(window.pcMDI->Frame(0));
+        auto* frame = qobject_cast<TSourceDocumentFrame*>(Parts(window).pcMDI()->Frame(0));
         EXPECT_NE(frame, nullptr);
         return *frame;
     }
-    TPathWatcher& TabsWatcher() const { return *Window->pcMDI->findChild<TPathWatcher*>(); }
+    TPathWatcher& TabsWatcher() const { return *Parts(*Window).pcMDI()->findChild<TPathWatcher*>(); }
     TProjectDiskWatch& ProjectWatch() const { return *Window->findChild<TProjectDiskWatch*>(); }
     static QString Text(const TSourceDocumentFrame& frame) { return frame.synEdit->text(); }
     static QString BarOf(const TSourceDocumentFrame& frame) { return ShownMessage(frame.DiskSync->Bar()); }
@@ -128,7 +127,7 @@ TEST_F(TDiskChangesTest, AModifiedTabShowsTheBarAndReloadTakesTheDisksText) {
     EXPECT_EQ(Text(frame), "theirs");
     EXPECT_FALSE(frame.IsModified());
     EXPECT_EQ(BarOf(frame), "");
-    EXPECT_EQ(Window->pcMDI->tabText(0), "page.html");
+    EXPECT_EQ(Parts(*Window).pcMDI()->tabText(0), "page.html");
 }
 
 TEST_F(TDiskChangesTest, KeepMineLeavesTheTextAndTheNextSaveOverwritesWithoutAsking) {
@@ -142,7 +141,7 @@ TEST_F(TDiskChangesTest, KeepMineLeavesTheTextAndTheNextSaveOverwritesWithoutAsk
     QTest::mouseClick(frame.DiskSync->Bar()->btnKeepMine, Qt::LeftButton);
     EXPECT_EQ(BarOf(frame), "");
     EXPECT_EQ(Text(frame), "edited mine");
-    Window->Actions->actFileSave->trigger();
+    Window->Commands().actFileSave->trigger();
     EXPECT_TRUE(Script.Questions().isEmpty());
     EXPECT_EQ(ReadBytes(page), "edited mine\r\n");
     EXPECT_FALSE(frame.IsModified());
@@ -150,7 +149,7 @@ TEST_F(TDiskChangesTest, KeepMineLeavesTheTextAndTheNextSaveOverwritesWithoutAsk
     // Keep mine answered for that change only: a later one is asked about again.
     frame.InsertText("again ");
     WriteInPlace(page, "theirs later\r\n");
-    Window->Actions->actFileSave->trigger();
+    Window->Commands().actFileSave->trigger();
     EXPECT_EQ(Script.Questions(), QStringList({TDiskSync::OverwriteQuestion(Q(page))}));
 }
 
@@ -161,7 +160,7 @@ TEST_F(TDiskChangesTest, ASaveAfterAChangeOnDiskAsksAndNoLeavesTheDisksText) {
     // Saved at once, before the watcher has told of the change: the save looks for itself.
     WriteInPlace(page, "theirs\r\n");
     Script.Answers = {mrNo};
-    Window->Actions->actFileSave->trigger();
+    Window->Commands().actFileSave->trigger();
     ASSERT_EQ(Script.Questions().size(), 1);
     EXPECT_TRUE(Script.Questions()[0].startsWith(Q(page) + "\n\r")); // names the file
     EXPECT_EQ(ReadBytes(page), "theirs\r\n");
@@ -169,7 +168,7 @@ TEST_F(TDiskChangesTest, ASaveAfterAChangeOnDiskAsksAndNoLeavesTheDisksText) {
     EXPECT_EQ(BarOf(frame), FileChangedTexts::DocumentChanged);
 
     Script.Answers = {mrYes};
-    Window->Actions->actFileSave->trigger();
+    Window->Commands().actFileSave->trigger();
     EXPECT_EQ(ReadBytes(page), "edited mine\r\n");
     EXPECT_FALSE(frame.IsModified());
     EXPECT_EQ(BarOf(frame), "");
@@ -184,9 +183,9 @@ TEST_F(TDiskChangesTest, ADeletedFileKeepsTheTextMarkedModifiedUntilSaved) {
     EXPECT_FALSE(frame.DiskSync->Bar()->btnReload->isVisibleTo(frame.DiskSync->Bar()));
     EXPECT_EQ(Text(frame), "mine");
     EXPECT_TRUE(frame.IsModified());
-    EXPECT_EQ(Window->pcMDI->tabText(0), "page.html*");
+    EXPECT_EQ(Parts(*Window).pcMDI()->tabText(0), "page.html*");
 
-    Window->Actions->actFileSave->trigger(); // nothing on disk to overwrite: no question
+    Window->Commands().actFileSave->trigger(); // nothing on disk to overwrite: no question
     EXPECT_TRUE(Script.Questions().isEmpty());
     EXPECT_EQ(ReadBytes(page), "mine\r\n");
     EXPECT_FALSE(frame.IsModified());
@@ -214,7 +213,7 @@ TEST_F(TDiskChangesTest, OwnSavesAreNotTakenForChangesByAnotherProgram) {
     QSignalSpy changes(&TabsWatcher(), &TPathWatcher::Changed);
     for (const char* edit : {"one ", "two "}) {
         frame.InsertText(edit);
-        Window->Actions->actFileSave->trigger();
+        Window->Commands().actFileSave->trigger();
         ASSERT_TRUE(changes.wait()); // the watcher saw the save and the frame looked
         EXPECT_EQ(BarOf(frame), "");
         // A reload would have dropped the undo history.
@@ -230,7 +229,7 @@ TEST_F(TDiskChangesTest, AnImageTabShowsTheNewPictureAndSaysWhenItIsGone) {
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(image));
     Start().OpenDocument(image);
-    auto* viewer = qobject_cast<TframeImageViewer*>(Window->pcMDI->Frame(0));
+    auto* viewer = qobject_cast<TframeImageViewer*>(Parts(*Window).pcMDI()->Frame(0));
     ASSERT_NE(viewer, nullptr);
 
     ASSERT_TRUE(picture.scaled(80, 20).save(image));
@@ -254,7 +253,7 @@ TEST_F(TDiskChangesTest, TheProjectFileChangedByAnotherProgramIsLoggedAndOffered
 
     // The program's own writes, by the session and by any other unit, are not reported.
     window.AddFileToProject(b);
-    window.Actions->actProjSave->trigger();
+    window.Commands().actProjSave->trigger();
     ASSERT_TRUE(changes.wait());
     {
         TBigIniFile ini(project);
@@ -273,7 +272,7 @@ TEST_F(TDiskChangesTest, TheProjectFileChangedByAnotherProgramIsLoggedAndOffered
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({a, b})); // nothing reloaded by itself
 
     window.OpenDocument(Q(a));
-    qobject_cast<TSourceDocumentFrame*>(window.pcMDI->Frame(0))->InsertText("x");
+    qobject_cast<TSourceDocumentFrame*>(Parts(window).pcMDI()->Frame(0))->InsertText("x");
     Script.Answers = {mrYes}; // the modified tab is offered for saving, as Open does
     QTest::mouseClick(ProjectWatch().Bar()->btnReload, Qt::LeftButton);
     EXPECT_EQ(Script.Questions().size(), 1);
@@ -293,7 +292,7 @@ TEST_F(TDiskChangesTest, KeepMineOnTheProjectLeavesItForTheNextSave) {
     QTest::mouseClick(ProjectWatch().Bar()->btnKeepMine, Qt::LeftButton);
     EXPECT_EQ(ShownMessage(ProjectWatch().Bar()), "");
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({a}));
-    window.Actions->actProjSave->trigger();
+    window.Commands().actProjSave->trigger();
     EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({a}));
 
     std::filesystem::remove(project);
@@ -330,17 +329,17 @@ TEST_F(TDiskChangesTest, AProjectSaveOverAChangeOnDiskAsksFirst) {
         switch (way) {
         case TWay::Save:
             Script.Answers = {mrNo};
-            window.Actions->actProjSave->trigger();
+            window.Commands().actProjSave->trigger();
             break;
         case TWay::Close: // Yes to saving, No to overwriting: the project stays open, no wizard
             Script.Answers = {mrYes, mrNo};
-            EXPECT_FALSE(AnswerModal<TfrmWizNewProject>([&] { window.Actions->actProjClose->trigger(); },
+            EXPECT_FALSE(AnswerModal<TfrmWizNewProject>([&] { window.Commands().actProjClose->trigger(); },
                                                         [](TfrmWizNewProject& w) { w.reject(); }));
             break;
         case TWay::Publish:
             Script.Answers = {mrNo};
             ASSERT_TRUE(
-                AnswerModal<TfrmDLGPublish>([&] { window.Actions->actProjPublish->trigger(); },
+                AnswerModal<TfrmDLGPublish>([&] { window.Commands().actProjPublish->trigger(); },
                                             [](TfrmDLGPublish& d) {
                                                 QSignalSpy finished(&d, &TfrmDLGPublish::PublishingFinished);
                                                 d.btnPublish->click();
@@ -364,11 +363,11 @@ TEST_F(TDiskChangesTest, AProjectSaveOverAChangeOnDiskAsksFirst) {
 
     Script.Shown.clear();
     Script.Answers = {mrYes};
-    Window->Actions->actProjSave->trigger();
+    Window->Commands().actProjSave->trigger();
     EXPECT_EQ(Script.Questions(), QStringList({TProjectDiskWatch::OverwriteQuestion(Q(project))}));
     EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({a, c}));
     EXPECT_FALSE(Window->Session().Modified());
     EXPECT_EQ(ShownMessage(ProjectWatch().Bar()), "");
-    Window->Actions->actProjSave->trigger(); // the file is ours again: no question
+    Window->Commands().actProjSave->trigger(); // the file is ours again: no question
     EXPECT_EQ(Script.Questions().size(), 1);
 }

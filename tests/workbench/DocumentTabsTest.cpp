@@ -1,5 +1,4 @@
 #include "MainWindowFixture.h"
-#include "workbench/uMainActions.h"
 
 #include <QAction>
 #include <QTabBar>
@@ -24,12 +23,12 @@ TEST_F(TDocumentTabsTest, EachFileOpensInTheEditorOfItsKindAndOnlyOnce) {
         window.OpenDocument(QString::fromStdString(Write(c.Name, "x")));
         ASSERT_EQ(TabCount(), before + 1);
         EXPECT_EQ(Frame(before)->Kind(), c.Kind);
-        EXPECT_EQ(window.pcMDI->tabText(before), c.Name);
+        EXPECT_EQ(Parts(window).pcMDI()->tabText(before), c.Name);
     }
-    window.pcMDI->SelectTab(0);
+    Parts(window).pcMDI()->SelectTab(0);
     window.OpenDocument(QString::fromStdString(Path("a.js")));
     EXPECT_EQ(TabCount(), 9);
-    EXPECT_EQ(window.pcMDI->currentIndex(), 4);
+    EXPECT_EQ(Parts(window).pcMDI()->currentIndex(), 4);
 
     // Letter case counts: another spelling is another tab.
     window.OpenDocument(QString::fromStdString(Write("A.JS", "y")));
@@ -44,8 +43,8 @@ TEST_F(TDocumentTabsTest, FileOpenUsesItsOwnTitleAndFilterAndLeavesTheProjectAlo
     const std::string page = Write("page.html", "p");
     TfrmMain& window = Start();
     Script.FileNames = {{QString::fromStdString(page)}};
-    window.Actions->actFIleOpen->trigger();
-    window.Actions->actFIleOpen->trigger(); // cancelled
+    window.Commands().actFIleOpen->trigger();
+    window.Commands().actFIleOpen->trigger(); // cancelled
     ASSERT_EQ(Script.FileDialogs.size(), 2u);
     EXPECT_EQ(Script.FileDialogs[0].Caption, "Open a file for editing");
     EXPECT_EQ(Script.FileDialogs[0].Filter,
@@ -56,12 +55,12 @@ TEST_F(TDocumentTabsTest, FileOpenUsesItsOwnTitleAndFilterAndLeavesTheProjectAlo
 
 TEST_F(TDocumentTabsTest, NewFileStartsFromTheBlankTemplateUntitled) {
     TfrmMain& window = Start();
-    window.Actions->actFileNew->trigger();
+    window.Commands().actFileNew->trigger();
     ASSERT_EQ(TabCount(), 1);
     EXPECT_EQ(Frame(0)->Kind(), TDocumentKind::HTML);
     EXPECT_EQ(Frame(0)->FileName(), "");
     EXPECT_EQ(Frame(0)->Text(), "<html>\n<body>\n</body>\n</html>");
-    EXPECT_TRUE(window.pcMDI->tabText(0).startsWith("Untitled"));
+    EXPECT_TRUE(Parts(window).pcMDI()->tabText(0).startsWith("Untitled"));
 }
 
 TEST_F(TDocumentTabsTest, SaveLogsOneLinePerSavedEditorAndSkipsImages) {
@@ -70,9 +69,9 @@ TEST_F(TDocumentTabsTest, SaveLogsOneLinePerSavedEditorAndSkipsImages) {
     for (const std::string& file : {page, script, image})
         window.OpenDocument(QString::fromStdString(file));
     for (int i = 0; i < 3; ++i) {
-        window.pcMDI->SelectTab(i);
+        Parts(window).pcMDI()->SelectTab(i);
         Frame(i)->Type("+");
-        window.Actions->actFileSave->trigger();
+        window.Commands().actFileSave->trigger();
     }
     EXPECT_EQ(LogTexts().mid(1), QStringList({QString::fromStdString(page + " - File Saved."),
                                               QString::fromStdString(script + " - File Saved.")}));
@@ -81,9 +80,9 @@ TEST_F(TDocumentTabsTest, SaveLogsOneLinePerSavedEditorAndSkipsImages) {
     EXPECT_EQ(ReadBytes(image), "i");
 
     // An untitled page asks for a name; cancelling saves nothing and logs nothing.
-    window.Actions->actFileNew->trigger();
-    window.pcMDI->SelectTab(3);
-    window.Actions->actFileSave->trigger();
+    window.Commands().actFileNew->trigger();
+    Parts(window).pcMDI()->SelectTab(3);
+    window.Commands().actFileSave->trigger();
     EXPECT_EQ(Frame(3)->FileName(), "");
     EXPECT_EQ(LogTexts().size(), 3);
 }
@@ -95,18 +94,18 @@ TEST_F(TDocumentTabsTest, SaveAsAsksForANewNameAndSaveAllWritesEveryEditor) {
         window.OpenDocument(QString::fromStdString(file));
     Frame(0)->Type("1");
     Frame(1)->Type("2");
-    window.Actions->actFileSaveAll->trigger();
+    window.Commands().actFileSaveAll->trigger();
     EXPECT_EQ(ReadBytes(a), "1a");
     EXPECT_EQ(ReadBytes(b), "2b");
     EXPECT_EQ(ReadBytes(c), "c");
 
     const std::string copy = Path("copy.js");
     Script.FileNames = {{QString::fromStdString(copy)}};
-    window.pcMDI->SelectTab(1);
-    window.Actions->actFileSaveAs->trigger();
+    Parts(window).pcMDI()->SelectTab(1);
+    window.Commands().actFileSaveAs->trigger();
     EXPECT_EQ(ReadBytes(copy), "2b");
     EXPECT_EQ(Frame(1)->FileName(), QString::fromStdString(copy));
-    EXPECT_EQ(window.pcMDI->tabText(1), "copy.js");
+    EXPECT_EQ(Parts(window).pcMDI()->tabText(1), "copy.js");
 }
 
 TEST_F(TDocumentTabsTest, SaveAllSavesEveryOtherTabAndNamesEachThatFailed) {
@@ -120,7 +119,7 @@ TEST_F(TDocumentTabsTest, SaveAllSavesEveryOtherTabAndNamesEachThatFailed) {
     std::filesystem::remove_all(Path("gone"));
     std::filesystem::remove_all(Path("gone2"));
 
-    window.Actions->actFileSaveAll->trigger();
+    window.Commands().actFileSaveAll->trigger();
     EXPECT_EQ(ReadBytes(a), "new a");
     EXPECT_EQ(ReadBytes(c), "new c");
     ASSERT_EQ(Script.Messages().size(), 1);
@@ -138,26 +137,26 @@ TEST_F(TDocumentTabsTest, CloseFileAsksForAModifiedTabAndKeepsItWhenTheSaveDoesN
     TfrmMain& window = Start();
     window.OpenDocument(QString::fromStdString(a));
     Frame(0)->Type("new ");
-    window.Actions->actFileClose->trigger(); // No: closed, the file keeps its content
+    window.Commands().actFileClose->trigger(); // No: closed, the file keeps its content
     EXPECT_EQ(TabCount(), 0);
     EXPECT_EQ(ReadBytes(a), "old");
 
-    window.Actions->actFileNew->trigger();
+    window.Commands().actFileNew->trigger();
     Frame(0)->Type("draft");
     Script.Answers = {mrYes}; // the save dialog is cancelled
-    window.Actions->actFileClose->trigger();
+    window.Commands().actFileClose->trigger();
     ASSERT_EQ(TabCount(), 1);
     EXPECT_TRUE(Frame(0)->Text().contains("draft"));
 
     // A write that fails reaches the error report; the tab stays with its text.
     Script.Answers = {mrYes};
     Script.FileNames = {{QString::fromStdString(Path("missing/folder/draft.html"))}};
-    EXPECT_THROW(window.pcMDI->actFileCloseExecute(), EFileError);
+    EXPECT_THROW(Parts(window).pcMDI()->actFileCloseExecute(), EFileError);
     EXPECT_EQ(TabCount(), 1);
 
     Script.Answers = {mrYes};
     Script.FileNames = {{QString::fromStdString(Path("draft.html"))}};
-    window.Actions->actFileClose->trigger();
+    window.Commands().actFileClose->trigger();
     EXPECT_EQ(TabCount(), 0);
     EXPECT_TRUE(ReadBytes(Path("draft.html")).find("draft") != std::string::npos);
     EXPECT_EQ(Script.Questions().size(), 4);
@@ -167,7 +166,7 @@ TEST_F(TDocumentTabsTest, CloseAllAsksLeftToRightAndKeepsOnlyTheTabWhoseSaveDidN
     const std::string a = Write("a.htm", "a"), b = Write("b.js", "b"), image = Write("i.png", "i");
     TfrmMain& window = Start();
     window.OpenDocument(QString::fromStdString(a));
-    window.Actions->actFileNew->trigger();
+    window.Commands().actFileNew->trigger();
     window.OpenDocument(QString::fromStdString(b));
     window.OpenDocument(QString::fromStdString(image));
     Frame(0)->Type("A");
@@ -175,7 +174,7 @@ TEST_F(TDocumentTabsTest, CloseAllAsksLeftToRightAndKeepsOnlyTheTabWhoseSaveDidN
     Frame(2)->Type("B");
 
     Script.Answers = {mrYes, mrYes, mrNo}; // the untitled page's save dialog is cancelled
-    window.Actions->actFileCloseAll->trigger();
+    window.Commands().actFileCloseAll->trigger();
     EXPECT_EQ(Script.Questions(),
               QStringList({QString::fromStdString(a) + "\n\rIs modified, save?", "\n\rIs modified, save?",
                            QString::fromStdString(b) + "\n\rIs modified, save?"}));
@@ -188,14 +187,14 @@ TEST_F(TDocumentTabsTest, CloseAllAsksLeftToRightAndKeepsOnlyTheTabWhoseSaveDidN
 
 TEST_F(TDocumentTabsTest, EditCommandsReachTheActiveFrameByKind) {
     TfrmMain& window = Start();
-    window.Actions->actEditCopy->trigger(); // no tab: nothing happens
+    window.Commands().actEditCopy->trigger(); // no tab: nothing happens
     window.OpenDocument(QString::fromStdString(Write("a.htm", "a")));
     window.OpenDocument(QString::fromStdString(Write("i.png", "i")));
     for (int i = 0; i < 2; ++i) {
-        window.pcMDI->SelectTab(i);
-        window.Actions->actEditCut->trigger();
-        window.Actions->actEditCopy->trigger();
-        window.Actions->actEditPaste->trigger();
+        Parts(window).pcMDI()->SelectTab(i);
+        window.Commands().actEditCut->trigger();
+        window.Commands().actEditCopy->trigger();
+        window.Commands().actEditPaste->trigger();
     }
     EXPECT_EQ(Frame(0)->Calls, QStringList({"Cut", "Copy", "Paste"}));
     EXPECT_EQ(Frame(1)->Calls, QStringList({"CopyImage"}));
@@ -206,9 +205,9 @@ TEST_F(TDocumentTabsTest, SwitchingTabsMarksTheProjectModified) {
     window.OpenDocument(QString::fromStdString(Write("a.htm", "a")));
     window.OpenDocument(QString::fromStdString(Write("b.htm", "b")));
     EXPECT_FALSE(window.Session().Modified()); // opening is not the user's switch
-    QTabBar* bar = window.pcMDI->tabBar();
+    QTabBar* bar = Parts(window).pcMDI()->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
-    EXPECT_EQ(window.pcMDI->currentIndex(), 0);
+    EXPECT_EQ(Parts(window).pcMDI()->currentIndex(), 0);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] : Modified :  .:Quorvel:."); },
         5000));

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "project/core/uProjectSession.h"
 #include "workbench/uFileBrowser.h"
 
 #include <QComboBox>
@@ -7,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <functional>
 
 namespace {
 
@@ -54,7 +56,7 @@ protected:
 
 TEST_F(TFileBrowserTest, RootFollowsTheProjectsFolders) {
     TfrmMain& window = Start();
-    TFileBrowser& browser = *window.tsBrowser;
+    TFileBrowser& browser = *Parts(window).tsBrowser();
     EXPECT_EQ(browser.Root(), QDir::rootPath());
     EXPECT_EQ(browser.cboBrowser->currentText(), "Source Root");
     EXPECT_EQ(browser.FilterComboBox1->currentText(), "All Known Types");
@@ -96,6 +98,35 @@ TEST_F(TFileBrowserTest, RootFollowsTheProjectsFolders) {
     EXPECT_TRUE(Script.Messages().isEmpty());
 }
 
+TEST_F(TFileBrowserTest, ARootChangedInTheSettingsMovesTheTreeWithoutAReload) {
+    TfrmMain& window = Start();
+    TFileBrowser& browser = *window.tsBrowser;
+    for (const char* folder : {"src", "other", "out", "out2"})
+        QDir().mkpath(QString::fromStdString(Path(folder)));
+    window.LoadProject(WriteProject("site.Quorvel", "[Publishing]\nSourceRoot=" + Path("src") +
+                                                        "/\nDestRoot=" + Path("out") + "/\n"));
+    ASSERT_EQ(browser.Root(), Clean(Path("src")));
+    TProjectSession& session = window.Session();
+    const auto change = [&](const std::function<void(TProjectSettings&)>& edit) {
+        TProjectSettings next = session.Settings();
+        edit(next);
+        session.ChangeSettings(next, {.PublishChoices = true});
+    };
+
+    change([&](TProjectSettings& s) { s.SourceRootKey = Path("other") + "/"; });
+    EXPECT_EQ(browser.Root(), Clean(Path("other")));
+
+    // Only the root of the entry shown moves the tree; a folder chosen in it stays chosen.
+    browser.cboBrowser->setCurrentIndex(TFileBrowser::DestinationRootEntry);
+    ASSERT_EQ(browser.Root(), Clean(Path("out")));
+    change([&](TProjectSettings& s) { s.SourceRootKey = Path("src") + "/"; });
+    change([&](TProjectSettings& s) { s.OnlyChanged = !s.OnlyChanged; });
+    EXPECT_EQ(browser.Root(), Clean(Path("out")));
+    change([&](TProjectSettings& s) { s.DestRootKey = Path("out2") + "/"; });
+    EXPECT_EQ(browser.Root(), Clean(Path("out2")));
+    EXPECT_TRUE(Script.Messages().isEmpty());
+}
+
 TEST_F(TFileBrowserTest, ListShowsTheChosenFoldersFilesThroughTheFilter) {
     for (const char* name : {"site/a.html", "site/b.CSS", "site/c.png", "site/readme", "site/d.js",
                              "site/sub/e.htm", "site/sub/f.txt"})
@@ -104,7 +135,7 @@ TEST_F(TFileBrowserTest, ListShowsTheChosenFoldersFilesThroughTheFilter) {
         WriteProject("site.Quorvel", "[Publishing]\nSourceRoot=" + Path("site") + "\n");
     TfrmMain& window = Start();
     window.LoadProject(project);
-    TFileBrowser& browser = *window.tsBrowser;
+    TFileBrowser& browser = *Parts(window).tsBrowser();
     // Masks ignore letter case, as the file system of the project's origin does.
     EXPECT_EQ(ListedNames(browser, 3), QStringList({"a.html", "b.CSS", "d.js"}));
     browser.FilterComboBox1->setCurrentIndex(1); // "Any File"
@@ -133,8 +164,8 @@ TEST_F(TFileBrowserTest, DoubleClickOpensTheFileInItsKindOfTabOrSelectsItsTab) {
         WriteProject("site.Quorvel", "[Publishing]\nSourceRoot=" + Path("site") + "\n");
     TfrmMain& window = Start();
     window.LoadProject(project);
-    window.pcTools->setCurrentWidget(window.tsBrowser);
-    TFileBrowser& browser = *window.tsBrowser;
+    Parts(window).pcTools()->setCurrentWidget(Parts(window).tsBrowser());
+    TFileBrowser& browser = *Parts(window).tsBrowser();
     browser.FilterComboBox1->setCurrentIndex(1);
 
     DoubleClick(browser, "pic.png");
@@ -142,11 +173,11 @@ TEST_F(TFileBrowserTest, DoubleClickOpensTheFileInItsKindOfTabOrSelectsItsTab) {
     EXPECT_EQ(Frame(0)->Kind(), TDocumentKind::Image);
     EXPECT_EQ(Frame(0)->FileName(), QString::fromStdString(picture));
     window.OpenDocument(QString::fromStdString(page));
-    ASSERT_EQ(window.pcMDI->currentIndex(), 1);
+    ASSERT_EQ(Parts(window).pcMDI()->currentIndex(), 1);
 
     DoubleClick(browser, "pic.png");
     EXPECT_EQ(TabCount(), 2);
-    EXPECT_EQ(window.pcMDI->currentIndex(), 0);
+    EXPECT_EQ(Parts(window).pcMDI()->currentIndex(), 0);
     EXPECT_TRUE(TreeFiles().empty()); // nothing is added to the project
     EXPECT_TRUE(Script.Messages().isEmpty());
 }

@@ -3,7 +3,6 @@
 #include "editors/uFindReplace.h"
 #include "editors/uSourceDocumentFrame.h"
 #include "editors/uSourceEditor.h"
-#include "workbench/uMainActions.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -21,30 +20,30 @@ TEST_F(TFindDialogsTest, DialogsFollowTheirTab) {
     const std::string first = Write("first.html", "a a\n");
     const std::string second = Write("second.html", "a\n");
     TfrmMain& window = Start();
-    window.nbMain->setCurrentWidget(window.pgMain);
+    window.ShowMainPage();
     window.OpenDocument(QString::fromStdString(first));
     window.OpenDocument(QString::fromStdString(second));
     const auto editor = [&](int index) {
-        return qobject_cast<TSourceDocumentFrame*>(window.pcMDI->Frame(index));
+        return qobject_cast<TSourceDocumentFrame*>(Parts(window).pcMDI()->Frame(index));
     };
     ASSERT_TRUE(editor(0) && editor(1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pcMDI->isVisible(); },
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Parts(window).pcMDI()->isVisible(); },
                                 5000)); // the tabs show once the window's update timer sees them
 
-    window.pcMDI->setCurrentIndex(0);
-    window.Actions->actEditReplace->trigger();
+    Parts(window).pcMDI()->setCurrentIndex(0);
+    window.Commands().actEditReplace->trigger();
     TFindDialog* replace = editor(0)->FindReplace->dlgReplace();
     ASSERT_TRUE(replace->isVisible());
-    window.Actions->actEditFind->trigger();
+    window.Commands().actEditFind->trigger();
     ASSERT_TRUE(editor(0)->FindReplace->dlgFind()->isVisible());
     editor(0)->FindReplace->dlgFind()->close(); // closed by the user: stays closed
 
-    window.pcMDI->setCurrentIndex(1);
+    Parts(window).pcMDI()->setCurrentIndex(1);
     EXPECT_FALSE(replace->isVisible());
-    window.Actions->actEditReplace->trigger();
+    window.Commands().actEditReplace->trigger();
     EXPECT_TRUE(editor(1)->FindReplace->dlgReplace()->isVisible());
 
-    window.pcMDI->setCurrentIndex(0);
+    Parts(window).pcMDI()->setCurrentIndex(0);
     EXPECT_TRUE(replace->isVisible());
     EXPECT_FALSE(editor(0)->FindReplace->dlgFind()->isVisible());
     EXPECT_FALSE(editor(1)->FindReplace->dlgReplace()->isVisible());
@@ -54,7 +53,7 @@ TEST_F(TFindDialogsTest, DialogsFollowTheirTab) {
     EXPECT_EQ(editor(0)->synEdit->text(), "b b");
     EXPECT_EQ(editor(1)->synEdit->text(), "a");
 
-    window.pcMDI->CloseTab(0); // the dialogs go with their document
-    EXPECT_EQ(window.pcMDI->count(), 1);
+    Parts(window).pcMDI()->CloseTab(0); // the dialogs go with their document
+    EXPECT_EQ(Parts(window).pcMDI()->count(), 1);
     EXPECT_TRUE(editor(0)->FindReplace->dlgReplace()->isVisible());
 }

@@ -4,7 +4,6 @@
 #include "editors/uSourceEditor.h"
 #include "storage/uFileIO.h"
 #include "workbench/uLibraryList.h"
-#include "workbench/uMainActions.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,13 +21,13 @@ protected:
 
     TfrmMain& StartOnMainPage() {
         TfrmMain& window = Start();
-        window.nbMain->setCurrentWidget(window.pgMain);
+        window.ShowMainPage();
         return window;
     }
 
     TSourceDocumentFrame* Open(const std::string& path) {
         Window->OpenDocument(QString::fromStdString(path));
-        return qobject_cast<TSourceDocumentFrame*>(Window->pcMDI->ActiveFrame());
+        return qobject_cast<TSourceDocumentFrame*>(Parts(*Window).pcMDI()->ActiveFrame());
     }
 
     static QStringList Column(const TLibraryList& list, int column) {
@@ -49,7 +48,7 @@ protected:
 
     // Shows the list's page, which rebuilds the lists, and double-clicks the row of name.
     void DoubleClick(TLibraryList* list, QWidget* page, const QString& name) {
-        Window->pcTools->setCurrentWidget(page);
+        Parts(*Window).pcTools()->setCurrentWidget(page);
         const int row = int(Column(*list, 0).indexOf(name));
         ASSERT_GE(row, 0) << name.toStdString();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
@@ -62,24 +61,24 @@ protected:
 TEST_F(TLibrariesTest, ASelectionSavedAsSnipIsWrittenWithCrLfAndListedAtOnce) {
     const std::string page = Write("page.html", "one\ntwo\nthree\n");
     TfrmMain& window = StartOnMainPage();
-    window.pcTools->setCurrentWidget(window.tsSnips);
+    Parts(window).pcTools()->setCurrentWidget(Parts(window).tsSnips());
     TSourceDocumentFrame* frame = Open(page);
     ASSERT_NE(frame, nullptr);
     frame->synEdit->setSelection(0, 1, 1, 3); // "ne" LF "two"
     Script.Inputs = {QStringLiteral("menu.txt")};
 
-    window.Actions->actEditSaveAsSnip->trigger();
+    window.Commands().actEditSaveAsSnip->trigger();
 
     const std::string snippet = ProfileRecord.SnipetsDir + "menu.snp";
     EXPECT_EQ(ReadBytes(snippet), "ne\r\ntwo\r\n");
-    EXPECT_EQ(Column(*window.lvSnips, 0), QStringList({"menu.snp"}));
-    EXPECT_EQ(Column(*window.lvSnips, 1), QStringList({QString::fromStdString(snippet)}));
+    EXPECT_EQ(Column(*Parts(window).lvSnips(), 0), QStringList({"menu.snp"}));
+    EXPECT_EQ(Column(*Parts(window).lvSnips(), 1), QStringList({QString::fromStdString(snippet)}));
     ASSERT_EQ(Script.Shown.size(), 1u);
     EXPECT_EQ(Script.Shown[0].Text, "Enter Snipet Name no ext");
 
     // Nothing selected: no name is asked for and nothing is written.
     frame->synEdit->setCursorPosition(0, 0);
-    window.Actions->actEditSaveAsSnip->trigger();
+    window.Commands().actEditSaveAsSnip->trigger();
     EXPECT_EQ(Script.Shown.size(), 1u);
 }
 
@@ -105,13 +104,14 @@ TEST_F(TLibrariesTest, SaveTemplateReplacesTheTypedExtensionAndLeavesTheDocument
         if (c.ByFrameButton) {
             auto* script = qobject_cast<TframeScriptEditor*>(frame);
             ASSERT_NE(script, nullptr);
-            QTest::mouseClick(script->tbScriptEditor->widgetForAction(window.Actions->actFileSaveAsTemplate),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                script->tbScriptEditor->widgetForAction(window.Commands().actFileSaveAsTemplate),
+                Qt::LeftButton);
         } else {
-            window.Actions->actFileSaveAsTemplate->trigger();
+            window.Commands().actFileSaveAsTemplate->trigger();
         }
         EXPECT_EQ(ReadBytes(ProfileRecord.TemplatesDir + c.Written), "first\r\nsecond\r\nthird\r\n");
-        EXPECT_TRUE(Column(*window.lvTemplates, 0).contains(QString::fromLatin1(c.Written)));
+        EXPECT_TRUE(Column(*Parts(window).lvTemplates(), 0).contains(QString::fromLatin1(c.Written)));
         EXPECT_EQ(frame->FileName(), QString::fromStdString(Path(c.Document)));
         EXPECT_TRUE(frame->IsModified());
     }
@@ -123,9 +123,9 @@ TEST_F(TLibrariesTest, TheTemplateListShowsHTMLTemplatesFirstWithTheirImages) {
     TfrmMain& window = StartOnMainPage();
     Write("appdata/Quorvel/Templates/menu.script", "x\r\n");
     Write("appdata/Quorvel/Templates/page.htm", "x\r\n");
-    EXPECT_EQ(window.lvTemplates->rowCount(), 0); // built only when the tool page changes
-    window.pcTools->setCurrentWidget(window.tsTemplates);
-    QStringList names = Column(*window.lvTemplates, 0);
+    EXPECT_EQ(Parts(window).lvTemplates()->rowCount(), 0); // built only when the tool page changes
+    Parts(window).pcTools()->setCurrentWidget(Parts(window).tsTemplates());
+    QStringList names = Column(*Parts(window).lvTemplates(), 0);
     ASSERT_EQ(names.size(), 3);
     EXPECT_EQ(names.last(), "menu.script");
     names.removeLast();
@@ -134,17 +134,17 @@ TEST_F(TLibrariesTest, TheTemplateListShowsHTMLTemplatesFirstWithTheirImages) {
 
     // Every row shows its image: HTML templates one, script templates and snippets others.
     Write("appdata/Quorvel/Snipets/menu.snp", "x\r\n");
-    window.pcTools->setCurrentWidget(window.tsSnips);
+    Parts(window).pcTools()->setCurrentWidget(Parts(window).tsSnips());
     const auto image = [](const TLibraryList& list, int row) {
         return list.item(row, 0)->icon().pixmap(QSize(22, 22)).toImage();
     };
-    ASSERT_EQ(window.lvSnips->rowCount(), 1);
-    const QImage html = image(*window.lvTemplates, 0);
-    const QImage script = image(*window.lvTemplates, 2);
-    const QImage snippet = image(*window.lvSnips, 0);
+    ASSERT_EQ(Parts(window).lvSnips()->rowCount(), 1);
+    const QImage html = image(*Parts(window).lvTemplates(), 0);
+    const QImage script = image(*Parts(window).lvTemplates(), 2);
+    const QImage snippet = image(*Parts(window).lvSnips(), 0);
     for (const QImage& shown : {html, script, snippet})
         EXPECT_FALSE(shown.isNull());
-    EXPECT_EQ(image(*window.lvTemplates, 1), html);
+    EXPECT_EQ(image(*Parts(window).lvTemplates(), 1), html);
     EXPECT_NE(html, script);
     EXPECT_NE(html, snippet);
     EXPECT_NE(script, snippet);
@@ -158,18 +158,18 @@ TEST_F(TLibrariesTest, ATemplateReplacesTheTextAsOneUndoableEditAndSaveKeepsTheD
     ASSERT_NE(frame, nullptr);
     frame->synEdit->append(QStringLiteral("<p>typed</p>"));
 
-    DoubleClick(window.lvTemplates, window.tsTemplates, QStringLiteral("Blank.html"));
+    DoubleClick(Parts(window).lvTemplates(), Parts(window).tsTemplates(), QStringLiteral("Blank.html"));
 
     EXPECT_EQ(frame->synEdit->text(), "<html>\r\n<body>\r\n</body>\r\n</html>");
     EXPECT_EQ(frame->FileName(), QString::fromStdString(index));
     EXPECT_TRUE(frame->IsModified());
-    EXPECT_EQ(window.pcMDI->tabText(0), "index.html*");
+    EXPECT_EQ(Parts(window).pcMDI()->tabText(0), "index.html*");
     // The text it replaced is one undo away, the unsaved edit included.
     frame->synEdit->undo();
     EXPECT_EQ(frame->synEdit->text(), "<p>unsaved work</p><p>typed</p>");
     frame->synEdit->redo();
 
-    window.Actions->actFileSave->trigger();
+    window.Commands().actFileSave->trigger();
     EXPECT_EQ(ReadBytes(index), "<html>\r\n<body>\r\n</body>\r\n</html>\r\n");
     EXPECT_EQ(ReadBytes(blank), "<html>\r\n<body>\r\n</body>\r\n</html>\r\n");
     EXPECT_FALSE(frame->IsModified());
@@ -193,7 +193,8 @@ TEST_F(TLibrariesTest, ATemplateAppliesOnlyToATabOfItsOwnKind) {
         SCOPED_TRACE(std::string(c.Document) + " " + c.Template);
         TSourceDocumentFrame* frame = Open(Write(c.Document, "own\r\n"));
         ASSERT_NE(frame, nullptr);
-        DoubleClick(window.lvTemplates, window.tsTemplates, QString::fromLatin1(c.Template));
+        DoubleClick(Parts(window).lvTemplates(), Parts(window).tsTemplates(),
+                    QString::fromLatin1(c.Template));
         EXPECT_EQ(frame->synEdit->text(), c.Applies ? "template" : "own");
         EXPECT_EQ(frame->IsModified(), c.Applies);
     }
@@ -207,7 +208,7 @@ TEST_F(TLibrariesTest, ATwoLineSnippetLeavesTheCaretOnANewLine) {
     ASSERT_NE(frame, nullptr);
     frame->synEdit->setCursorPosition(0, 2);
 
-    DoubleClick(window.lvSnips, window.tsSnips, QStringLiteral("pair.snp"));
+    DoubleClick(Parts(window).lvSnips(), Parts(window).tsSnips(), QStringLiteral("pair.snp"));
 
     EXPECT_EQ(frame->synEdit->text(), "abfirst\r\nsecond\r\ncd");
     int line = -1;
@@ -218,7 +219,7 @@ TEST_F(TLibrariesTest, ATwoLineSnippetLeavesTheCaretOnANewLine) {
 
     // A snippet deleted since the list was built inserts nothing, without a message.
     std::remove((ProfileRecord.SnipetsDir + "pair.snp").c_str());
-    DoubleClick(window.lvSnips, window.tsSnips, QStringLiteral("pair.snp"));
+    DoubleClick(Parts(window).lvSnips(), Parts(window).tsSnips(), QStringLiteral("pair.snp"));
     EXPECT_EQ(frame->synEdit->text(), "abfirst\r\nsecond\r\ncd");
     EXPECT_EQ(Script.Messages(), QStringList());
 }
@@ -232,7 +233,8 @@ TEST_F(TLibrariesTest, ANameThatWouldLeaveTheLibraryFolderOrBeHiddenIsRefused) {
     TSourceDocumentFrame* frame = Open(page);
     ASSERT_NE(frame, nullptr);
     for (const char* name : names) {
-        for (QAction* command : {window.Actions->actEditSaveAsSnip, window.Actions->actFileSaveAsTemplate}) {
+        for (QAction* command :
+             {window.Commands().actEditSaveAsSnip, window.Commands().actFileSaveAsTemplate}) {
             SCOPED_TRACE(std::string(name) + " " + command->text().toStdString());
             ASSERT_EQ(SaveSelectionAs(*frame, *command, name).size(), 1);
             EXPECT_EQ(Script.Messages()[0],
@@ -240,7 +242,7 @@ TEST_F(TLibrariesTest, ANameThatWouldLeaveTheLibraryFolderOrBeHiddenIsRefused) {
                                      "\\ or / and must not begin with \".\" (such a file is hidden and never "
                                      "listed).")
                           .arg(QString::fromLatin1(name),
-                               command == window.Actions->actEditSaveAsSnip ? "snippet" : "template"));
+                               command == window.Commands().actEditSaveAsSnip ? "snippet" : "template"));
         }
     }
     // Nothing was written beside or inside the libraries.
@@ -253,8 +255,8 @@ TEST_F(TLibrariesTest, ANameThatWouldLeaveTheLibraryFolderOrBeHiddenIsRefused) {
                       .filter(QRegularExpression("^\\.")),
                   QStringList())
             << folder;
-    window.pcTools->setCurrentWidget(window.tsSnips);
-    EXPECT_EQ(window.lvSnips->rowCount(), 0);
+    Parts(window).pcTools()->setCurrentWidget(Parts(window).tsSnips());
+    EXPECT_EQ(Parts(window).lvSnips()->rowCount(), 0);
 }
 
 // After a snippet or a template is double-clicked, typing goes on in the page.
@@ -268,13 +270,13 @@ TEST_F(TLibrariesTest, ThePageActedOnTakesTheFocus) {
     ASSERT_NE(frame, nullptr);
     frame->synEdit->setCursorPosition(0, 0);
 
-    DoubleClick(window.lvSnips, window.tsSnips, QStringLiteral("pair.snp"));
+    DoubleClick(Parts(window).lvSnips(), Parts(window).tsSnips(), QStringLiteral("pair.snp"));
     EXPECT_TRUE(frame->synEdit->hasFocus());
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     QTest::keyClicks(QApplication::focusWidget(), "x");
     EXPECT_TRUE(frame->synEdit->text().startsWith("<b>\r\nx")) << frame->synEdit->text().toStdString();
 
-    DoubleClick(window.lvTemplates, window.tsTemplates, QStringLiteral("Blank.html"));
+    DoubleClick(Parts(window).lvTemplates(), Parts(window).tsTemplates(), QStringLiteral("Blank.html"));
     EXPECT_TRUE(frame->synEdit->hasFocus());
 }
 

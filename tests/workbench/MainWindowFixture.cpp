@@ -32,16 +32,16 @@ TfrmMain& TMainWindowFixture::Start(const QStringList& arguments) {
 }
 
 TTestFrame* TMainWindowFixture::Frame(int index) const {
-    return qobject_cast<TTestFrame*>(Window->pcMDI->widget(index));
+    return qobject_cast<TTestFrame*>(Parts(*Window).pcMDI()->widget(index));
 }
 
 int TMainWindowFixture::TabCount() const {
-    return Window->pcMDI->count();
+    return Parts(*Window).pcMDI()->count();
 }
 
 QStringList TMainWindowFixture::LogTexts() const {
     QStringList texts;
-    for (const QString& line : Window->pnlOutput->Lines())
+    for (const QString& line : Parts(*Window).pnlOutput()->Lines())
         texts << line.section(QStringLiteral(" - "), 1);
     return texts;
 }

@@ -3,6 +3,7 @@
 #include "TestFrame.h"
 #include "platform/uScriptedPlatform.h"
 #include "support/TestFiles.h"
+#include "support/WindowParts.h"
 #include "workbench/uMain.h"
 
 #include <gtest/gtest.h>

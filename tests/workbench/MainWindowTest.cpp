@@ -9,7 +9,6 @@
 #include "workbench/uHelpViewer.h"
 #include "workbench/uIntroPanel.h"
 #include "workbench/uLogPanel.h"
-#include "workbench/uMainActions.h"
 #include "workbench/uQuorvelApplication.h"
 
 #include <QAction>
@@ -42,12 +41,12 @@ TEST_F(TMainWindowTest, FirstStartCreatesTheWorkspaceAndShowsTheStartPage) {
     EXPECT_TRUE(FileExists(ProfileRecord.TemplatesDir + "Blank.html"));
     EXPECT_TRUE(FileExists(ProfileRecord.TemplatesDir + "Blank.js"));
     EXPECT_TRUE(Script.Shown.empty());
-    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("Start page"));
-    EXPECT_EQ(window.nbMain->currentWidget(), window.pgMain);
+    EXPECT_TRUE(Parts(window).htmWelcome()->toPlainText().contains("Start page"));
+    EXPECT_EQ(Parts(window).nbMain()->currentWidget(), Parts(window).pgMain());
     EXPECT_EQ(window.windowTitle(), kUntitledCaption);
     EXPECT_EQ(window.TaskBarTitle(), "Quorvel");
-    EXPECT_FALSE(window.pnlOutput->isVisible());
-    EXPECT_FALSE(window.pcMDI->isVisible());
+    EXPECT_FALSE(Parts(window).pnlOutput()->isVisible());
+    EXPECT_FALSE(Parts(window).pcMDI()->isVisible());
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
 }
 
@@ -73,7 +72,7 @@ TEST_F(TMainWindowTest, TheCommandLineOpensOnlyItsFirstArgument) {
         TfrmMain& window = Start({QString::fromStdString(project), QString::fromStdString(page)});
         EXPECT_EQ(window.ProjectFile(), project);
         EXPECT_EQ(TabCount(), 0);
-        EXPECT_EQ(window.pcTools->currentWidget(), window.tsProject);
+        EXPECT_EQ(Parts(window).pcTools()->currentWidget(), Parts(window).tsProject());
     }
     {
         TfrmMain& window = Start({QString::fromStdString(page), QString::fromStdString(project)});
@@ -101,7 +100,7 @@ TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
     window.AddFileToProject(Path("a.htm"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] : Modified :  .:Quorvel:."));
 
-    window.Actions->actProjSave->trigger();
+    window.Commands().actProjSave->trigger();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("[site.Quorvel] - .:Quorvel:."));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return window.windowTitle() == QStringLiteral("[site.Quorvel] :  .:Quorvel:."); }, 5000));
@@ -114,10 +113,10 @@ TEST_F(TMainWindowTest, TheCaptionFollowsTheProjectWithinHalfASecond) {
 
 TEST_F(TMainWindowTest, TheDocumentAreaIsShownOnlyWhileATabIsOpen) {
     TfrmMain& window = Start();
-    window.Actions->actFileNew->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pcMDI->isVisible(); }, 5000));
-    window.Actions->actFileClose->trigger(); // the blank page is modified: No discards it
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.pcMDI->isVisible(); }, 5000));
+    window.Commands().actFileNew->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Parts(window).pcMDI()->isVisible(); }, 5000));
+    window.Commands().actFileClose->trigger(); // the blank page is modified: No discards it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Parts(window).pcMDI()->isVisible(); }, 5000));
 }
 
 TEST_F(TMainWindowTest, LogLinesCarryDateAndTimeAndOnlyWhileTheLogIsOn) {
@@ -125,27 +124,28 @@ TEST_F(TMainWindowTest, LogLinesCarryDateAndTimeAndOnlyWhileTheLogIsOn) {
     const std::string logOff = WriteProject("off.Quorvel", "[Options]\nLog=0\n");
     TfrmMain& window = Start();
     window.AddLogLine("before any project");
-    EXPECT_EQ(window.lbReport->count(), 0);
+    EXPECT_EQ(Parts(window).lbReport()->count(), 0);
 
     window.LoadProject(logOn);
-    EXPECT_TRUE(window.pnlOutput->isVisible());
+    EXPECT_TRUE(Parts(window).pnlOutput()->isVisible());
     window.AddLogLine("hello");
-    const QString last = window.lbReport->item(window.lbReport->count() - 1)->text();
+    const QString last = Parts(window).lbReport()->item(Parts(window).lbReport()->count() - 1)->text();
     EXPECT_TRUE(QRegularExpression(R"(^.+ \d{1,2}:\d{2}:\d{2}( [AP]M)? - hello$)").match(last).hasMatch())
         << last.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lbReport->currentRow() == window.lbReport->count() - 1; },
-                                5000)); // selected once the batch of lines is over
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Parts(window).lbReport()->currentRow() == Parts(window).lbReport()->count() - 1; },
+        5000)); // selected once the batch of lines is over
 
-    window.pnlOutput->SpeedButton1->click();
-    EXPECT_FALSE(window.pnlOutput->isVisible());
+    Parts(window).pnlOutput()->SpeedButton1->click();
+    EXPECT_FALSE(Parts(window).pnlOutput()->isVisible());
     window.AddLogLine("shows it again");
-    EXPECT_TRUE(window.pnlOutput->isVisible());
+    EXPECT_TRUE(Parts(window).pnlOutput()->isVisible());
 
     window.LoadProject(logOff);
-    const int lines = window.lbReport->count();
+    const int lines = Parts(window).lbReport()->count();
     window.AddLogLine("not recorded");
-    EXPECT_EQ(window.lbReport->count(), lines);
-    EXPECT_FALSE(window.pnlOutput->isVisible());
+    EXPECT_EQ(Parts(window).lbReport()->count(), lines);
+    EXPECT_FALSE(Parts(window).pnlOutput()->isVisible());
 }
 
 // Many lines written in one go (a publishing log copied in) are laid out and scrolled to
@@ -153,15 +153,16 @@ TEST_F(TMainWindowTest, LogLinesCarryDateAndTimeAndOnlyWhileTheLogIsOn) {
 TEST_F(TMainWindowTest, ManyLogLinesAreScrolledToOnceAfterTheBatch) {
     TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(window.pnlOutput->isVisible());
-    QSignalSpy selected(window.lbReport, &QListWidget::currentRowChanged);
-    const int before = window.lbReport->count();
+    ASSERT_TRUE(Parts(window).pnlOutput()->isVisible());
+    QSignalSpy selected(Parts(window).lbReport(), &QListWidget::currentRowChanged);
+    const int before = Parts(window).lbReport()->count();
     for (int i = 0; i < 3000; ++i)
         window.AddLogLine(QStringLiteral("line %1").arg(i));
 
-    EXPECT_EQ(window.lbReport->count(), before + 3000);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return window.lbReport->currentRow() == window.lbReport->count() - 1; }, 5000));
+    EXPECT_EQ(Parts(window).lbReport()->count(), before + 3000);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Parts(window).lbReport()->currentRow() == Parts(window).lbReport()->count() - 1; },
+        5000));
     EXPECT_EQ(selected.count(), 1);
     EXPECT_TRUE(LogTexts().last() == "line 2999");
 }
@@ -169,12 +170,12 @@ TEST_F(TMainWindowTest, ManyLogLinesAreScrolledToOnceAfterTheBatch) {
 TEST_F(TMainWindowTest, ClearLogAnsweredYesEmptiesThePanelAndSavesTheProject) {
     const std::string project = WriteProject("site.Quorvel", "[Log]\nCount=2\n1=old one\n2=old two\n");
     TfrmMain& window = Start({QString::fromStdString(project)});
-    ASSERT_GT(window.lbReport->count(), 0);
+    ASSERT_GT(Parts(window).lbReport()->count(), 0);
 
-    window.Actions->actToolsClearLog->trigger(); // No
-    EXPECT_GT(window.lbReport->count(), 0);
+    window.Commands().actToolsClearLog->trigger(); // No
+    EXPECT_GT(Parts(window).lbReport()->count(), 0);
     Script.Answers = {mrYes};
-    window.Actions->actToolsClearLog->trigger();
+    window.Commands().actToolsClearLog->trigger();
     EXPECT_EQ(Script.Questions(), QStringList({"Clear Log?\n\rThis action saves the project",
                                                "Clear Log?\n\rThis action saves the project"}));
     EXPECT_EQ(IniValue(project, "Log", "Count"), "0");
@@ -185,7 +186,7 @@ TEST_F(TMainWindowTest, ClearLogAnsweredYesEmptiesThePanelAndSavesTheProject) {
 TEST_F(TMainWindowTest, HelpLinksOpenHelpPagesTheBrowserOrSayTheFileIsMissing) {
     TfrmMain& window = Start();
     window.htmWelcomeHotClick("topic.html");
-    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("A topic"));
+    EXPECT_TRUE(Parts(window).htmWelcome()->toPlainText().contains("A topic"));
 
     window.htmWelcomeHotClick("http://example.org/page");
     window.htmWelcomeHotClick("https://example.org/secure");
@@ -197,13 +198,13 @@ TEST_F(TMainWindowTest, HelpLinksOpenHelpPagesTheBrowserOrSayTheFileIsMissing) {
               QStringList({"File Missing\n\rhttps://example.org/secure",
                            QString::fromStdString("File Missing\n\r" + ProgramFolder + "Help/absent.html"),
                            "File Missing\n\r" + folderLink}));
-    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("A topic")); // the page shown stays
+    EXPECT_TRUE(Parts(window).htmWelcome()->toPlainText().contains("A topic")); // the page shown stays
 
-    window.Actions->actHelpContents->trigger();
-    EXPECT_EQ(window.nbMain->currentWidget(), window.pgIntro);
-    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("Help index"));
-    window.IntroPanels.first()->Clicked({});
-    EXPECT_EQ(window.nbMain->currentWidget(), window.pgMain);
+    window.Commands().actHelpContents->trigger();
+    EXPECT_EQ(Parts(window).nbMain()->currentWidget(), Parts(window).pgIntro());
+    EXPECT_TRUE(Parts(window).htmWelcome()->toPlainText().contains("Help index"));
+    Parts(window).IntroPanels().first()->Clicked({});
+    EXPECT_EQ(Parts(window).nbMain()->currentWidget(), Parts(window).pgMain());
 }
 
 TEST_F(TMainWindowTest, AboutShowsTheAboutDialogModallyAndFreesIt) {
@@ -217,7 +218,7 @@ TEST_F(TMainWindowTest, AboutShowsTheAboutDialogModallyAndFreesIt) {
         owner = dialog->parentWidget();
         QTest::mouseClick(dialog->ButtonPanel1->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
-    window.Actions->actHelpAbout->trigger();
+    window.Commands().actHelpAbout->trigger();
     EXPECT_TRUE(caption.startsWith("About Quorvel Version ")) << caption.toStdString();
     EXPECT_EQ(owner, &window);
     EXPECT_TRUE(window.findChildren<TfrmDLGAbout*>().isEmpty());
@@ -230,9 +231,9 @@ TEST_F(TMainWindowTest, HelpImagesComeFromTheHelpFolderAndAMissingOneGivesNoMess
     ASSERT_TRUE(picture.save(QString::fromStdString(Path("program/Help/images/pic.png"))));
     Write("program/Help/images/broken.png", "not a picture");
     TfrmMain& window = Start();
-    EXPECT_EQ(window.htmWelcome->HTMLGetImageX("images/pic.png").size(), QSize(7, 5));
-    EXPECT_TRUE(window.htmWelcome->HTMLGetImageX("images/broken.png").isNull());
-    EXPECT_TRUE(window.htmWelcome->HTMLGetImageX("images/absent.png").isNull());
+    EXPECT_EQ(Parts(window).htmWelcome()->HTMLGetImageX("images/pic.png").size(), QSize(7, 5));
+    EXPECT_TRUE(Parts(window).htmWelcome()->HTMLGetImageX("images/broken.png").isNull());
+    EXPECT_TRUE(Parts(window).htmWelcome()->HTMLGetImageX("images/absent.png").isNull());
     EXPECT_TRUE(Script.Shown.empty());
 }
 
@@ -243,7 +244,7 @@ TEST_F(TMainWindowTest, AnUnreadableHelpPageKeepsThePreviousPage) {
     EXPECT_EQ(Script.Messages(),
               QStringList({QString::fromStdString("Missing " + Path("program/Help/folder.html") +
                                                   "\n\rFor Loading into HTML Viewer")}));
-    EXPECT_TRUE(window.htmWelcome->toPlainText().contains("Start page"));
+    EXPECT_TRUE(Parts(window).htmWelcome()->toPlainText().contains("Start page"));
 }
 
 TEST_F(TMainWindowTest, DroppedFilesAreAddedToTheOpenProjectWithoutOpeningThem) {
@@ -282,7 +283,7 @@ TEST_F(TMainWindowTest, TheRecentMenuListsExistingProjectsAndOffersTheSavesBefor
     QFile::remove(QString::fromStdString(gone));
 
     window.popMRUPopup();
-    const QList<QAction*> items = window.popMRU->actions();
+    const QList<QAction*> items = Parts(window).popMRU()->actions();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0]->text(), "second.Quorvel");
     EXPECT_EQ(items[0]->toolTip(), QString::fromStdString(second));
@@ -290,7 +291,7 @@ TEST_F(TMainWindowTest, TheRecentMenuListsExistingProjectsAndOffersTheSavesBefor
     EXPECT_EQ(IniList(ProfileRecord.ConfigFile, "ProjMRU"), std::vector<std::string>({second, first}));
 
     // An untitled page whose save is asked for and then cancelled stays: the load is abandoned.
-    window.Actions->actFileNew->trigger();
+    window.Commands().actFileNew->trigger();
     window.AddFileToProject(Path("x.htm"));
     Script.Answers = {mrNo, mrYes};
     items[1]->trigger();
@@ -331,7 +332,7 @@ TEST_F(TMainWindowTest, ClosingAsksForTheProjectThenEachModifiedTabFromLeftToRig
 
 TEST_F(TMainWindowTest, ClosingIsAbandonedWhenAnAskedForSaveDoesNotHappen) {
     TfrmMain& window = Start();
-    window.Actions->actFileNew->trigger();
+    window.Commands().actFileNew->trigger();
     Frame(0)->Type("unsaved text");
     const std::string temp = Write("~preview.html", "preview");
     window.Session().TempFiles().RegisterTempFile(temp);
@@ -373,7 +374,7 @@ TEST_F(TMainWindowTest, TheCommandTableCarriesCaptionsShortcutsAndHints) {
         const char* Shortcut;
         const char* Hint;
     };
-    const TMainActions& a = *window.Actions;
+    const TWindowCommands& a = window.Commands();
     const TRow rows[] = {
         {a.actFileNew, "New File", "Ctrl+N", "[CTRL+N] - Create a new file"},
         {a.actFIleOpen, "Open", "Ctrl+O",
@@ -466,14 +467,14 @@ TEST_F(TMainWindowTest, TheProgramsEditorFramesFillTheTabs) {
     TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
     for (const std::string& file : {page, script, image})
         window.OpenDocument(QString::fromStdString(file));
-    ASSERT_EQ(window.pcMDI->count(), 3);
-    EXPECT_STREQ(window.pcMDI->Frame(0)->metaObject()->className(), "TframeHTMLEditor");
-    EXPECT_STREQ(window.pcMDI->Frame(1)->metaObject()->className(), "TframeScriptEditor");
-    EXPECT_STREQ(window.pcMDI->Frame(2)->metaObject()->className(), "TframeImageViewer");
+    ASSERT_EQ(Parts(window).pcMDI()->count(), 3);
+    EXPECT_STREQ(Parts(window).pcMDI()->Frame(0)->metaObject()->className(), "TframeHTMLEditor");
+    EXPECT_STREQ(Parts(window).pcMDI()->Frame(1)->metaObject()->className(), "TframeScriptEditor");
+    EXPECT_STREQ(Parts(window).pcMDI()->Frame(2)->metaObject()->className(), "TframeImageViewer");
 
-    window.pcMDI->Frame(0)->InsertText("<h1>new</h1>");
-    window.pcMDI->Frame(1)->InsertText("// new\n");
-    EXPECT_TRUE(window.pcMDI->tabText(0).endsWith("*"));
+    Parts(window).pcMDI()->Frame(0)->InsertText("<h1>new</h1>");
+    Parts(window).pcMDI()->Frame(1)->InsertText("// new\n");
+    EXPECT_TRUE(Parts(window).pcMDI()->tabText(0).endsWith("*"));
     Script.Answers = {mrYes, mrYes};
     EXPECT_TRUE(window.close());
     EXPECT_EQ(Script.Questions().size(), 2);
@@ -500,32 +501,34 @@ TEST_F(TMainWindowTest, ThePageOpenedTakesTheFocus) {
     TfrmMain& window = Start({QString::fromStdString(first)});
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    auto* page = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    auto* page = qobject_cast<TframeHTMLEditor*>(Parts(window).pcMDI()->ActiveFrame());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->synEdit->hasFocus());
     EXPECT_TRUE(typedInto("a").startsWith("aone"));
 
     // Double-clicked in the project tree, which the click gave the focus.
     window.LoadProject(WriteProject("site.Quorvel", "[Files]\nCount=1\n1=" + second + "\n"));
-    window.pcTools->setCurrentWidget(window.tsProject);
-    const QModelIndex node = window.tvProject->model()->index(0, 0, window.tvProject->FindCategoryNode(0));
-    window.tvProject->setCurrentIndex(node);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.tvProject->visualRect(node).isEmpty(); }, 5000));
-    const QPoint at = window.tvProject->visualRect(node).center();
-    QTest::mouseClick(window.tvProject->viewport(), Qt::LeftButton, {}, at);
-    ASSERT_TRUE(window.tvProject->hasFocus());
-    QTest::mouseDClick(window.tvProject->viewport(), Qt::LeftButton, {}, at);
-    page = qobject_cast<TframeHTMLEditor*>(window.pcMDI->ActiveFrame());
+    Parts(window).pcTools()->setCurrentWidget(Parts(window).tsProject());
+    const QModelIndex node =
+        Parts(window).tvProject()->model()->index(0, 0, Parts(window).tvProject()->FindCategoryNode(0));
+    Parts(window).tvProject()->setCurrentIndex(node);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !Parts(window).tvProject()->visualRect(node).isEmpty(); }, 5000));
+    const QPoint at = Parts(window).tvProject()->visualRect(node).center();
+    QTest::mouseClick(Parts(window).tvProject()->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_TRUE(Parts(window).tvProject()->hasFocus());
+    QTest::mouseDClick(Parts(window).tvProject()->viewport(), Qt::LeftButton, {}, at);
+    page = qobject_cast<TframeHTMLEditor*>(Parts(window).pcMDI()->ActiveFrame());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->FileName(), QString::fromStdString(second));
     EXPECT_TRUE(page->synEdit->hasFocus());
     EXPECT_TRUE(typedInto("b").startsWith("btwo"));
 
     // Opened again while its tab is not the active one: its tab is selected, with the focus.
-    window.Actions->actFileNew->trigger();
-    window.tvProject->setFocus();
+    window.Commands().actFileNew->trigger();
+    Parts(window).tvProject()->setFocus();
     window.OpenDocument(QString::fromStdString(second));
-    EXPECT_EQ(window.pcMDI->ActiveFrame(), page);
+    EXPECT_EQ(Parts(window).pcMDI()->ActiveFrame(), page);
     EXPECT_TRUE(page->synEdit->hasFocus());
 }
 
@@ -552,7 +555,7 @@ TEST_F(TMainWindowTest, FindAndReplaceKeysOpenTheDialogsOfTheActiveEditor) {
     EXPECT_TRUE(visibleDialogTitles().isEmpty());
 
     window.OpenDocument(QString::fromStdString(page));
-    window.pcMDI->setCurrentIndex(1);
+    Parts(window).pcMDI()->setCurrentIndex(1);
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(visibleDialogTitles(), QStringList({"Find"}));
     QTest::keyClick(&window, Qt::Key_H, Qt::ControlModifier);
@@ -588,7 +591,7 @@ TEST_F(TMainWindowTest, TheShippedHelpPagesShowTheirImagesAndEveryLinkLeadsToAPa
         for (auto it = reference.globalMatch(html); it.hasNext();) {
             const QRegularExpressionMatch match = it.next();
             if (match.captured(1) == "src")
-                EXPECT_FALSE(window.htmWelcome->HTMLGetImageX(match.captured(2)).isNull())
+                EXPECT_FALSE(Parts(window).htmWelcome()->HTMLGetImageX(match.captured(2)).isNull())
                     << match.captured(2).toStdString();
             else
                 window.htmWelcomeHotClick(match.captured(2));

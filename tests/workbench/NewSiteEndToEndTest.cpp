@@ -86,7 +86,7 @@ TEST_F(NewSiteEndToEndTest, AWizardProjectWithItsTagsAndACustomTagIsPublished) {
 
     // The page in its editor; the custom tag Box, made in its dialog, wraps "Welcome".
     Window->OpenDocument(QString::fromStdString(page));
-    auto* editor = qobject_cast<TframeHTMLEditor*>(Window->pcMDI->ActiveFrame());
+    auto* editor = qobject_cast<TframeHTMLEditor*>(Parts(*Window).pcMDI()->ActiveFrame());
     ASSERT_NE(editor, nullptr);
     Script.Inputs = {QString("Box")};
     ASSERT_TRUE(AnswerModal<TfrmDLGCustomTags>([&] { editor->ToolButton36->click(); },

@@ -5,7 +5,6 @@
 #include "project/uWizNewProject.h"
 #include "storage/uBigIni.h"
 #include "workbench/uLogPanel.h"
-#include "workbench/uMainActions.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -52,7 +51,7 @@ TEST_F(TProjectCommandsTest, LoadingFillsTheTreeReopensTheDesktopAndAppendsTheLo
     ASSERT_EQ(TabCount(), 2);
     EXPECT_EQ(Frame(0)->FileName(), QString::fromStdString(a));
     EXPECT_EQ(Frame(1)->FileName(), QString::fromStdString(b));
-    EXPECT_EQ(window.pcMDI->currentIndex(), 1);
+    EXPECT_EQ(Parts(window).pcMDI()->currentIndex(), 1);
     // The first project's lines stay; the second's files are logged with the first's switch.
     EXPECT_EQ(LogTexts(), QStringList({"", QString::fromStdString(first + " - Loaded for editing."),
                                        QString::fromStdString(c + " - Added to project."),
@@ -61,11 +60,12 @@ TEST_F(TProjectCommandsTest, LoadingFillsTheTreeReopensTheDesktopAndAppendsTheLo
                                        QString::fromStdString(Path("site/gone.css") + " - Added to project."),
                                        "", "", // the stored lines carry no date of this session
                                        QString::fromStdString(second + " - Loaded for editing.")}));
-    EXPECT_EQ(window.lbReport->item(0)->text(), "first line");
-    EXPECT_EQ(window.lbReport->item(6)->text(), "stored one");
-    EXPECT_EQ(window.lbReport->item(7)->text(), "stored two");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lbReport->currentRow() == window.lbReport->count() - 1; },
-                                5000)); // selected once the batch of lines is over
+    EXPECT_EQ(Parts(window).lbReport()->item(0)->text(), "first line");
+    EXPECT_EQ(Parts(window).lbReport()->item(6)->text(), "stored one");
+    EXPECT_EQ(Parts(window).lbReport()->item(7)->text(), "stored two");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Parts(window).lbReport()->currentRow() == Parts(window).lbReport()->count() - 1; },
+        5000)); // selected once the batch of lines is over
     EXPECT_TRUE(Script.Shown.empty());
     EXPECT_EQ(IniList(ProfileRecord.ConfigFile, "ProjMRU"), std::vector<std::string>({second, first}));
 
@@ -97,7 +97,7 @@ TEST_F(TProjectCommandsTest, ADesktopWhoseFirstFileHasGoneOpensTheRestAndLeavesT
     EXPECT_EQ(Script.Messages(), QStringList({QString::fromStdString(Path("a.htm") + "\n\rMissing File!")}));
     ASSERT_EQ(TabCount(), 1);
     EXPECT_EQ(Frame(0)->FileName(), QString::fromStdString(b));
-    EXPECT_EQ(window.pcMDI->currentIndex(), 0);
+    EXPECT_EQ(Parts(window).pcMDI()->currentIndex(), 0);
 }
 
 TEST_F(TProjectCommandsTest, SavingWritesFilesByCategoryTheDesktopAndTheLog) {
@@ -109,11 +109,11 @@ TEST_F(TProjectCommandsTest, SavingWritesFilesByCategoryTheDesktopAndTheLog) {
     for (const std::string& file : {Path("i.png"), s, b, a})
         window.AddFileToProject(file);
     window.OpenDocument(QString::fromStdString(a));
-    window.Actions->actFileNew->trigger();
+    window.Commands().actFileNew->trigger();
     window.OpenDocument(QString::fromStdString(s));
-    window.pcMDI->SelectTab(1);
+    Parts(window).pcMDI()->SelectTab(1);
 
-    window.Actions->actProjSave->trigger();
+    window.Commands().actProjSave->trigger();
     EXPECT_FALSE(window.Session().Modified());
     EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({a, b, s, Path("i.png")}));
     EXPECT_EQ(IniList(project, "Desktop"), std::vector<std::string>({a, "", s}));
@@ -121,13 +121,13 @@ TEST_F(TProjectCommandsTest, SavingWritesFilesByCategoryTheDesktopAndTheLog) {
     EXPECT_EQ(IniValue(project, "Header", "Name"), "My site");
     EXPECT_NE(IniValue(project, "Header", "Modified"), "<missing>");
     EXPECT_EQ(LogTexts().last(), QString::fromStdString(project + " - Project saved."));
-    EXPECT_EQ(IniList(project, "Log").size(), static_cast<size_t>(window.lbReport->count() - 1));
+    EXPECT_EQ(IniList(project, "Log").size(), static_cast<size_t>(Parts(window).lbReport()->count() - 1));
 
     // Reloading skips the untitled entry silently and activates the saved tab.
     window.LoadProject(project);
     EXPECT_TRUE(Script.Shown.empty());
     ASSERT_EQ(TabCount(), 2);
-    EXPECT_EQ(window.pcMDI->currentIndex(), 1);
+    EXPECT_EQ(Parts(window).pcMDI()->currentIndex(), 1);
     EXPECT_EQ(Frame(1)->FileName(), QString::fromStdString(s));
 }
 
@@ -135,11 +135,11 @@ TEST_F(TProjectCommandsTest, SavingWithTheLogOffLeavesTheStoredLogAlone) {
     const std::string project =
         WriteProject("site.Quorvel", "[Options]\nLog=0\n" + ListSection("Log", {"kept"}));
     TfrmMain& window = Start({QString::fromStdString(project)});
-    EXPECT_EQ(window.lbReport->count(), 1);
+    EXPECT_EQ(Parts(window).lbReport()->count(), 1);
     window.AddFileToProject(Path("a.htm"));
     window.SaveProject(project);
     EXPECT_EQ(IniList(project, "Log"), std::vector<std::string>({"kept"}));
-    EXPECT_FALSE(window.pnlOutput->isVisible());
+    EXPECT_FALSE(Parts(window).pnlOutput()->isVisible());
 }
 
 TEST_F(TProjectCommandsTest, AFailedSaveKeepsTheProjectModifiedAndClaimsNothing) {
@@ -155,8 +155,8 @@ TEST_F(TProjectCommandsTest, AFailedSaveKeepsTheProjectModifiedAndClaimsNothing)
 
 TEST_F(TProjectCommandsTest, SaveWithoutAProjectDoesNothing) {
     TfrmMain& window = Start();
-    window.Actions->actProjSave->trigger();
-    window.Actions->actProjAdd->trigger();
+    window.Commands().actProjSave->trigger();
+    window.Commands().actProjAdd->trigger();
     EXPECT_TRUE(Script.Shown.empty());
     EXPECT_FALSE(FileExists(ProfileRecord.ConfigFile));
 }
@@ -164,21 +164,21 @@ TEST_F(TProjectCommandsTest, SaveWithoutAProjectDoesNothing) {
 TEST_F(TProjectCommandsTest, OpenAsksForAFileThenOffersTheSavesThenLoads) {
     const std::string project = WriteProject("site.Quorvel", "");
     TfrmMain& window = Start();
-    window.Actions->actHelpContents->trigger();
-    window.Actions->actProjOpen->trigger(); // cancelled
+    window.Commands().actHelpContents->trigger();
+    window.Commands().actProjOpen->trigger(); // cancelled
     EXPECT_EQ(window.ProjectFile(), "");
     ASSERT_EQ(Script.FileDialogs.size(), 1u);
     EXPECT_EQ(Script.FileDialogs[0].Caption, "Load project file");
     EXPECT_EQ(Script.FileDialogs[0].Filter, "Quorvel Projects (*.Quorvel)");
 
-    window.Actions->actFileNew->trigger();
+    window.Commands().actFileNew->trigger();
     Frame(0)->Type("text");
     Script.FileNames = {{QString::fromStdString(project)}};
-    window.Actions->actProjOpen->trigger(); // the tab's question answered No
+    window.Commands().actProjOpen->trigger(); // the tab's question answered No
     EXPECT_EQ(Script.Questions(), QStringList({"\n\rIs modified, save?"}));
     EXPECT_EQ(window.ProjectFile(), project);
     EXPECT_EQ(TabCount(), 0);
-    EXPECT_EQ(window.nbMain->currentWidget(), window.pgMain);
+    EXPECT_EQ(Parts(window).nbMain()->currentWidget(), Parts(window).pgMain());
 }
 
 TEST_F(TProjectCommandsTest, CloseOffersTheSavesAndKeepsTheProjectOpen) {
@@ -186,7 +186,7 @@ TEST_F(TProjectCommandsTest, CloseOffersTheSavesAndKeepsTheProjectOpen) {
     TfrmMain& window = Start({QString::fromStdString(project)});
     window.AddFileToProject(Path("a.htm"));
     Script.Answers = {mrYes};
-    EXPECT_TRUE(AnswerModal<TfrmWizNewProject>([&] { window.Actions->actProjClose->trigger(); },
+    EXPECT_TRUE(AnswerModal<TfrmWizNewProject>([&] { window.Commands().actProjClose->trigger(); },
                                                [](TfrmWizNewProject& wizard) { wizard.reject(); }));
     EXPECT_EQ(IniList(project, "Files"), std::vector<std::string>({Path("a.htm")}));
     EXPECT_EQ(window.ProjectFile(), project);
@@ -196,7 +196,7 @@ TEST_F(TProjectCommandsTest, CloseOffersTheSavesAndKeepsTheProjectOpen) {
 TEST_F(TProjectCommandsTest, AddPutsEachChosenFileUnderItsCategory) {
     TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
     Script.FileNames = {{QString::fromStdString(Path("b.css")), QString::fromStdString(Path("a.htm"))}};
-    window.Actions->actProjAdd->trigger();
+    window.Commands().actProjAdd->trigger();
     EXPECT_EQ(Script.FileDialogs[0].Caption, "Add existing files to project");
     EXPECT_TRUE(
         Script.FileDialogs[0].Filter.startsWith("All Known Types (*.htm *.html *.xhtml *.htm? *.jpg"));
@@ -211,13 +211,13 @@ TEST_F(TProjectCommandsTest, DeleteRemovesOnlyAFileNodeAndLeavesTheFileOnDisk) {
     const std::string a = Write("a.htm", "a");
     TfrmMain& window =
         Start({QString::fromStdString(WriteProject("site.Quorvel", ListSection("Files", {a})))});
-    Select(*window.tvProject, window.tvProject->FindCategoryNode(0));
-    window.Actions->actProjDel->trigger();
+    Select(*Parts(window).tvProject(), Parts(window).tvProject()->FindCategoryNode(0));
+    window.Commands().actProjDel->trigger();
     EXPECT_EQ(TreeFiles().size(), 1u);
     EXPECT_FALSE(window.Session().Modified());
 
-    Select(*window.tvProject, FirstFileOf(*window.tvProject, 0));
-    window.Actions->actProjDel->trigger();
+    Select(*Parts(window).tvProject(), FirstFileOf(*Parts(window).tvProject(), 0));
+    window.Commands().actProjDel->trigger();
     EXPECT_TRUE(TreeFiles().empty());
     EXPECT_TRUE(window.Session().Modified());
     EXPECT_EQ(LogTexts().last(), QString::fromStdString(a + " - Removed from project."));
@@ -228,20 +228,21 @@ TEST_F(TProjectCommandsTest, EditAndDoubleClickOpenTheSelectedFile) {
     const std::string a = Write("a.htm", "a");
     TfrmMain& window =
         Start({QString::fromStdString(WriteProject("site.Quorvel", ListSection("Files", {a})))});
-    window.Actions->actProjEdit->trigger(); // nothing selected: still marks the project
+    window.Commands().actProjEdit->trigger(); // nothing selected: still marks the project
     EXPECT_EQ(TabCount(), 0);
     EXPECT_TRUE(window.Session().Modified());
 
     window.Session().SetModified(false);
-    const QModelIndex node = FirstFileOf(*window.tvProject, 0);
-    Select(*window.tvProject, node);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.tvProject->visualRect(node).isEmpty(); }, 5000));
-    const QRect rect = window.tvProject->visualRect(node);
-    QTest::mouseClick(window.tvProject->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(window.tvProject->viewport(), Qt::LeftButton, {}, rect.center());
+    const QModelIndex node = FirstFileOf(*Parts(window).tvProject(), 0);
+    Select(*Parts(window).tvProject(), node);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !Parts(window).tvProject()->visualRect(node).isEmpty(); }, 5000));
+    const QRect rect = Parts(window).tvProject()->visualRect(node);
+    QTest::mouseClick(Parts(window).tvProject()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(Parts(window).tvProject()->viewport(), Qt::LeftButton, {}, rect.center());
     ASSERT_EQ(TabCount(), 1);
     EXPECT_FALSE(window.Session().Modified());
-    window.Actions->actProjEdit->trigger(); // already open: selects its tab
+    window.Commands().actProjEdit->trigger(); // already open: selects its tab
     EXPECT_EQ(TabCount(), 1);
     EXPECT_TRUE(window.Session().Modified());
 }
@@ -252,30 +253,30 @@ TEST_F(TProjectCommandsTest, RemoveDuplicatesAndRemoveMissingMarkTheProjectOnlyW
     upper.replace(upper.size() - 5, 5, "A.HTM");
     TfrmMain& window = Start({QString::fromStdString(
         WriteProject("site.Quorvel", ListSection("Files", {a, Path("gone.css"), upper})))});
-    window.Actions->actProjRemoveDuplicates->trigger();
+    window.Commands().actProjRemoveDuplicates->trigger();
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({upper, Path("gone.css")}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.windowTitle().contains("Modified"); }, 5000));
 
     window.Session().SetModified(false);
-    window.Actions->actProjRemoveDuplicates->trigger();
+    window.Commands().actProjRemoveDuplicates->trigger();
     EXPECT_FALSE(window.Session().Modified());
 
-    window.Actions->actProjRemoveMissing->trigger(); // the upper-cased name does not exist either
+    window.Commands().actProjRemoveMissing->trigger(); // the upper-cased name does not exist either
     EXPECT_TRUE(TreeFiles().empty());
     EXPECT_TRUE(window.Session().Modified());
-    EXPECT_EQ(window.tvProject->model()->rowCount(), 7);
+    EXPECT_EQ(Parts(window).tvProject()->model()->rowCount(), 7);
 }
 
 TEST_F(TProjectCommandsTest, NewSourceAndScriptFilesStartFromTheBlankTemplatesAndJoinTheProject) {
     const std::string page = Write("page.html", "old content");
     const std::string script = Path("code.js");
     TfrmMain& window = Start({QString::fromStdString(WriteProject("site.Quorvel", ""))});
-    window.Actions->actProjNewSource->trigger(); // cancelled
+    window.Commands().actProjNewSource->trigger(); // cancelled
     EXPECT_EQ(TabCount(), 0);
 
     Script.FileNames = {{QString::fromStdString(page)}, {QString::fromStdString(script)}};
-    window.Actions->actProjNewSource->trigger();
-    window.Actions->actProjNewScriptFile->trigger();
+    window.Commands().actProjNewSource->trigger();
+    window.Commands().actProjNewScriptFile->trigger();
     EXPECT_EQ(Script.FileDialogs[1].Filter, "Html Files (*.html *.htm *.php)");
     EXPECT_EQ(Script.FileDialogs[2].Filter,
               "Script Files (*.js *.jScript *.pl *.pm *.cgi *.vb *.vbs *.vbscript)");
@@ -283,7 +284,7 @@ TEST_F(TProjectCommandsTest, NewSourceAndScriptFilesStartFromTheBlankTemplatesAn
     EXPECT_EQ(ReadBytes(page), "<html>\n<body>\n</body>\n</html>");
     EXPECT_EQ(ReadBytes(script), "// blank");
     ASSERT_EQ(TabCount(), 2);
-    EXPECT_EQ(window.pcMDI->tabText(0), "page.html");
+    EXPECT_EQ(Parts(window).pcMDI()->tabText(0), "page.html");
     EXPECT_EQ(Frame(0)->Kind(), TDocumentKind::HTML);
     EXPECT_EQ(Frame(1)->Kind(), TDocumentKind::Script);
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({page, script}));
@@ -300,7 +301,7 @@ TEST_F(TProjectCommandsTest, NewSourceFileWithoutABlankTemplateStartsEmpty) {
     std::filesystem::remove(ProfileRecord.TemplatesDir + "Blank.html");
     const std::string page = Path("page.html");
     Script.FileNames = {{QString::fromStdString(page)}};
-    window.Actions->actProjNewSource->trigger();
+    window.Commands().actProjNewSource->trigger();
     EXPECT_TRUE(FileExists(page));
     EXPECT_EQ(ReadBytes(page), "");
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({page})); // no project is needed
@@ -324,7 +325,7 @@ TEST_F(TProjectCommandsTest, ARecentListThatCannotBeWrittenLeavesOneWholeProject
     EXPECT_FALSE(window.Session().Modified());
 
     window.AddFileToProject(a);
-    window.Actions->actProjSave->trigger();
+    window.Commands().actProjSave->trigger();
     EXPECT_EQ(IniList(second, "Files"), std::vector<std::string>({b, a}));
     EXPECT_EQ(IniList(first, "Files"), std::vector<std::string>({a}));
     EXPECT_FALSE(window.Session().Modified());
@@ -350,8 +351,8 @@ TEST_F(TProjectCommandsTest, ADesktopDocumentThatCannotBeReadIsReportedAndTheRes
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({a, b}));
     ASSERT_EQ(TabCount(), 2);
     EXPECT_EQ(Frame(1)->FileName(), QString::fromStdString(b));
-    EXPECT_EQ(window.pcMDI->currentIndex(), 1);
-    EXPECT_EQ(window.lbReport->item(window.lbReport->count() - 1)->text(), "kept");
+    EXPECT_EQ(Parts(window).pcMDI()->currentIndex(), 1);
+    EXPECT_EQ(Parts(window).lbReport()->item(Parts(window).lbReport()->count() - 1)->text(), "kept");
     EXPECT_FALSE(window.Session().LogEnabled());
     EXPECT_FALSE(window.Session().Modified());
 }
@@ -366,11 +367,11 @@ TEST_F(TProjectCommandsTest, APathTooLongForTheProjectFileIsRefusedWhereverItIsA
                             tooLong;
 
     Script.FileNames = {{tooLong, fine}};
-    window.Actions->actProjAdd->trigger();
+    window.Commands().actProjAdd->trigger();
     window.FormDropFiles({tooLong});
     Script.FileNames = {{tooLong}, {tooLong}};
-    window.Actions->actProjNewSource->trigger();
-    window.Actions->actProjNewScriptFile->trigger();
+    window.Commands().actProjNewSource->trigger();
+    window.Commands().actProjNewScriptFile->trigger();
     EXPECT_EQ(Script.Messages(), QStringList({refused, refused, refused, refused}));
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({fine.toStdString()}));
     EXPECT_EQ(TabCount(), 0);
@@ -392,7 +393,7 @@ TEST_F(TProjectCommandsTest, AnEntryCutShortInTheProjectFileIsReportedOnLoad) {
 TEST_F(TProjectCommandsTest, PublishStopsWhenASaveAskedForDidNotHappen) {
     const std::string project = WriteProject("site.Quorvel", "");
     TfrmMain& window = Start({QString::fromStdString(project)});
-    window.Actions->actFileNew->trigger();
+    window.Commands().actFileNew->trigger();
     Frame(0)->Type("draft");
     Script.Answers = {mrYes}; // the save dialog that follows is cancelled
     QStringList shown;
@@ -402,7 +403,7 @@ TEST_F(TProjectCommandsTest, PublishStopsWhenASaveAskedForDidNotHappen) {
             dialog->close();
         }
     });
-    window.Actions->actProjPublish->trigger();
+    window.Commands().actProjPublish->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(Script.Questions(), QStringList({"\n\rIs modified, save?"}));
     EXPECT_TRUE(shown.isEmpty());

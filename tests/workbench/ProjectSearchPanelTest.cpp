@@ -5,7 +5,6 @@
 #include "editors/uSourceEditor.h"
 #include "project/core/uProjectSession.h"
 #include "workbench/uDocumentTabs.h"
-#include "workbench/uMainActions.h"
 #include "workbench/uProjectSearchPanel.h"
 #include "workbench/uRibbon.h"
 #include "workbench/uSearchResultDelegate.h"
@@ -36,7 +35,7 @@ protected:
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
         QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-        return *window.pnlSearch;
+        return *Parts(window).pnlSearch();
     }
 
     static void Find(TProjectSearchPanel& panel, const QString& text) {
@@ -101,7 +100,7 @@ protected:
     }
 
     static TSourceDocumentFrame* ActiveEditor(TfrmMain& window) {
-        return qobject_cast<TSourceDocumentFrame*>(window.pcMDI->ActiveFrame());
+        return qobject_cast<TSourceDocumentFrame*>(Parts(window).pcMDI()->ActiveFrame());
     }
 };
 
@@ -309,7 +308,7 @@ TEST_F(ProjectSearchPanelTest, ReplaceBelowTheScreenOfAnOpenPageThenAScrollOrAFi
                   0);
     }
     // Each of these replaces changed the open page only: that is undone in its editor.
-    window.Actions->actEditUndoReplaceInProject->trigger();
+    window.Commands().actEditUndoReplaceInProject->trigger();
     EXPECT_EQ(LastMessage(), "Replace in Project changed open documents only: undo it in their editors.");
 }
 
@@ -366,6 +365,28 @@ TEST_F(ProjectSearchPanelTest, ReplaceAsksFirstNamingTheMatchesAndFilesAndNoLeav
 
 // Closed files are written on a worker: the window is free, shows progress and can cancel; the
 // files done stay done and can be put back, the others are untouched.
+// Cancel reaches a running search: it ends early, says so, and the next search runs afresh.
+TEST_F(ProjectSearchPanelTest, CancelStopsASearchAndTheNextOneRunsWhole) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 1000; ++i)
+        files.push_back(Write("site/p" + std::to_string(1000 + i) + ".html", "<p>#FOOTER#</p>\n"));
+    TProjectSearchPanel& panel = StartWithFiles(files);
+    QSignalSpy finished(&panel, &TProjectSearchPanel::SearchFinished);
+    panel.edtFind->setText("#FOOTER#");
+    panel.btnFindClick();
+    EXPECT_TRUE(panel.IsSearching());
+    QTest::mouseClick(panel.btnCancel, Qt::LeftButton);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_FALSE(panel.IsSearching());
+    EXPECT_LT(panel.tvResults->topLevelItemCount(), 1000);
+    EXPECT_TRUE(panel.lblSummary->text().endsWith(" - Search cancelled."))
+        << panel.lblSummary->text().toStdString();
+
+    Find(panel, "#FOOTER#");
+    EXPECT_EQ(panel.tvResults->topLevelItemCount(), 1000);
+    EXPECT_FALSE(panel.lblSummary->text().contains("cancelled"));
+}
+
 TEST_F(ProjectSearchPanelTest, ReplaceRunsOnAWorkerThatCancelStopsBetweenFiles) {
     std::vector<std::string> files;
     for (int i = 0; i < 400; ++i)
@@ -419,12 +440,12 @@ TEST_F(ProjectSearchPanelTest, UndoReplaceInProjectPutsBackTheClosedFilesNotChan
     const std::string open = Write("site/open.html", "d foo\r\n");
     TProjectSearchPanel& panel = StartWithFiles({kept, edited, removed, open});
     TfrmMain& window = *Window;
-    QAction* command = window.Actions->actEditUndoReplaceInProject;
+    QAction* command = window.Commands().actEditUndoReplaceInProject;
     // A command of the window, with a button on the panel.
     EXPECT_EQ(panel.btnUndoReplace->defaultAction(), command);
     EXPECT_TRUE(window.actions().contains(command));
     int ribbonButtons = 0;
-    for (const QToolButton* button : window.tbMain->findChildren<QToolButton*>())
+    for (const QToolButton* button : Parts(window).tbMain()->findChildren<QToolButton*>())
         ribbonButtons += button->defaultAction() == command ? 1 : 0;
     EXPECT_EQ(ribbonButtons, 2); // Main tab's Clipboard pane, Project tab's Tools pane
     EXPECT_EQ(command->text(), "Undo Replace in Project");

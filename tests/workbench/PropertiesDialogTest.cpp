@@ -2,6 +2,7 @@
 #include "ModalDialogs.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "platform/uScriptedSecretStore.h"
+#include "project/core/uProjectSession.h"
 #include "project/uDLGProperties.h"
 #include "project/uTagEditor.h"
 #include "storage/uBigIni.h"
@@ -9,6 +10,7 @@
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 #include "workbench/uDocumentTabs.h"
+#include "workbench/uFileBrowser.h"
 #include "workbench/uLogPanel.h"
 
 #include <QAction>
@@ -20,9 +22,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <Qsci/qsciscintilla.h>
@@ -58,6 +62,10 @@ protected:
     }
     static void SetCheck(QListWidget* list, int row, bool on) {
         list->item(row)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    /// Waits until the store has answered every call (a delete after OK is not waited for).
+    bool StoreAnswered() {
+        return QTest::qWaitFor([this] { return Secrets.Pending() == 0; }, 5000);
     }
     [[nodiscard]] std::string Bytes() const { return ReadBytes(Project); }
     [[nodiscard]] std::string Folder() const { return Dir.Path("site") + "/"; }
@@ -139,7 +147,7 @@ TEST_F(PropertiesDialogTest, ShowsEveryFieldAndWritesTheKeysInTheirOrderLeavingT
             "[FTP]\r\nHost=ftp.example.org\r\nPort=21\r\nDirectory=/\r\nPassword=\r\nUsername=ann\r\n\r\n"
             "[BrioTags]\r\nCount=0\r\n\r\n");
     EXPECT_FALSE(Window->LogEnabled()); // "Log Publishing" takes effect at once
-    EXPECT_FALSE(Window->pnlOutput->isVisible());
+    EXPECT_FALSE(Parts(*Window).pnlOutput()->isVisible());
 }
 
 TEST_F(PropertiesDialogTest, MissingKeysShowTheirDefaultsAndOKStoresThem) {
@@ -158,6 +166,21 @@ TEST_F(PropertiesDialogTest, MissingKeysShowTheirDefaultsAndOKStoresThem) {
     EXPECT_EQ(IniValue(Project, "Publishing", "PublishedCount"), "<missing>");
     EXPECT_EQ(IniValue(Project, "Publishing", "LastPublishedCount"), "<missing>");
     EXPECT_TRUE(Script.Messages().isEmpty());
+}
+
+TEST_F(PropertiesDialogTest, OkChangesTheOpenProjectWithoutAReload) {
+    Open("[Header]\nName=Demo\n");
+    QDir().mkpath(QString::fromStdString(Dir.Path("pages")));
+    ASSERT_EQ(Window->tsBrowser->Root().toStdString() + "/", Folder());
+    QSignalSpy changes(&Window->Session(), &TProjectSession::SettingsChanged);
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        d.deProj_SourceRoot->setText(QString::fromStdString(Dir.Path("pages")));
+        d.txtProj_Name->setText("Renamed");
+        Ok(d);
+    }));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(Window->Session().Settings().Name, "Renamed");
+    EXPECT_EQ(Window->tsBrowser->Root().toStdString(), Dir.Path("pages")); // the browser follows
 }
 
 TEST_F(PropertiesDialogTest, F11WithoutAProjectOnlySaysSo) {
@@ -287,6 +310,7 @@ TEST_F(PropertiesDialogTest, TheFtpPasswordGoesToTheSecretStoreNotTheProjectFile
         SCOPED_TRACE(c.Name);
         SaveFileAtomically(Project, "[Header]\nName=Demo\n" + account +
                                         (c.FtpPassword.empty() ? "" : "Password=" + c.FtpPassword + "\n"));
+        Window->LoadProject(Project); // the session reads the project's settings once per load
         Secrets.Secrets.clear();
         if (c.Stored)
             Secrets.Secrets.insert(key, *c.Stored);
@@ -302,6 +326,7 @@ TEST_F(PropertiesDialogTest, TheFtpPasswordGoesToTheSecretStoreNotTheProjectFile
                 d.txtFTP_Password->setText(c.Typed);
             Ok(d);
         }));
+        ASSERT_TRUE(StoreAnswered());
         EXPECT_EQ(IniValue(Project, "FTP", "Password"), c.FileAfter);
         EXPECT_EQ(Secrets.Secrets.contains(key) ? std::optional<QString>(Secrets.Secrets.value(key))
                                                 : std::nullopt,
@@ -324,6 +349,7 @@ TEST_F(PropertiesDialogTest, NoStoreSaysSoOnTheFtpPageInPlainWords) {
     }));
     // Without an account the store is not asked at all.
     SaveFileAtomically(Project, "[Header]\nName=Demo\n");
+    Window->LoadProject(Project);
     Secrets.Calls.clear();
     ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
         EXPECT_TRUE(d.lblSecretStore->isHidden());
@@ -406,7 +432,7 @@ TEST_F(PropertiesDialogTest, TheHtmlEditorOpensItOnTheTagsPageAndActsAsTheWindow
     const std::string page = Write("pages/index.html", "<p>Hi</p>\r\n");
     Open("[Header]\nName=Demo\n[Publishing]\nPublishedCount=7\n[BrioTags]\nCount=1\n1=SIGN\n");
     Window->OpenDocument(QString::fromStdString(page));
-    auto* editor = qobject_cast<TframeHTMLEditor*>(Window->pcMDI->ActiveFrame());
+    auto* editor = qobject_cast<TframeHTMLEditor*>(Parts(*Window).pcMDI()->ActiveFrame());
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(AnswerModal<TfrmDLGProperties>([&] { editor->btnProperties->click(); },
                                                [&](TfrmDLGProperties& d) {
@@ -489,6 +515,7 @@ TEST_F(PropertiesDialogTest, AFailedOkSaysOneTrueThingAndThePasswordNoteComesOnc
         std::filesystem::remove(Project);
         std::filesystem::create_directory(Project);
         Ok(d);
+        ASSERT_TRUE(StoreAnswered());
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(Script.Messages().size(), 1) << Script.Messages().join('|').toStdString();
         EXPECT_TRUE(Script.Messages().value(0).startsWith("The project settings could not be saved.\n\r"));
@@ -533,6 +560,7 @@ TEST_F(PropertiesDialogTest, APasswordMovesWithItsAccountInTheSecretStore) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         SaveFileAtomically(Project, "[Header]\nName=Demo\n[FTP]\nHost=ftp.example.org\nUsername=ann\n");
+        Window->LoadProject(Project);
         Secrets.Secrets = {{oldKey, "s3cret"}};
         ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
             EXPECT_EQ(d.txtFTP_Password->text(), "s3cret");
@@ -543,12 +571,73 @@ TEST_F(PropertiesDialogTest, APasswordMovesWithItsAccountInTheSecretStore) {
                 d.txtFTP_Password->clear();
             Ok(d);
         }));
+        ASSERT_TRUE(StoreAnswered());
         QMap<QString, QString> expected;
         if (!c.Clear)
             expected.insert(TfrmDLGProperties::PasswordKey(c.Host, c.Port, c.User), "s3cret");
         EXPECT_EQ(Secrets.Secrets, expected);
         EXPECT_EQ(IniValue(Project, "FTP", "Password"), "");
     }
+    EXPECT_TRUE(Script.Messages().isEmpty());
+}
+
+// A store that answers late (an unlock prompt) leaves the window running: the password box says
+// it is being read, an OK meanwhile goes on when the answer comes, and an OK that sends a
+// password closes the dialog once the store has taken it; a Cancel meanwhile writes nothing.
+TEST_F(PropertiesDialogTest, ALateSecretStoreLeavesTheWindowRunningAndTheDialogGoesOnWithItsAnswer) {
+    const std::string text = "[Header]\nName=Demo\n[FTP]\nHost=ftp.example.org\nUsername=ann\n";
+    Open(text);
+    const QString key = TfrmDLGProperties::PasswordKey("ftp.example.org", 21, "ann");
+    Secrets.Secrets = {{key, "s3cret"}};
+    Secrets.AnswerDelayMs = 300;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start();
+    const auto waitsAndTicks = [&](TfrmDLGProperties& d, const std::function<bool()>& until) {
+        ticks = 0;
+        EXPECT_TRUE(d.WaitsForSecretStore());
+        EXPECT_FALSE(d.txtFTP_Password->isEnabled());
+        EXPECT_TRUE(QTest::qWaitFor(until, 5000));
+        EXPECT_GT(ticks, 5) << "the event loop ran while the store was asked";
+    };
+
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        EXPECT_EQ(d.txtFTP_Password->placeholderText(), "Reading the password\u2026");
+        EXPECT_EQ(d.txtFTP_Password->text(), "");
+        d.txtProj_Name->setText("Early");
+        Ok(d); // before the answer: taken when it comes
+        waitsAndTicks(d, [&] { return !d.isVisible(); });
+    }));
+    EXPECT_EQ(IniValue(Project, "Header", "Name"), "Early");
+    EXPECT_EQ(Secrets.Calls, QStringList({"Read " + key}));
+
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.txtFTP_Password->isEnabled(); }, 5000));
+        EXPECT_EQ(d.txtFTP_Password->placeholderText(), "");
+        EXPECT_EQ(d.txtFTP_Password->text(), "s3cret");
+        d.txtFTP_Password->setText("n3w");
+        Ok(d);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(d.ButtonPanel1->button(QDialogButtonBox::Ok)->isEnabled());
+        Ok(d); // a second OK meanwhile is not taken
+        waitsAndTicks(d, [&] { return !d.isVisible(); });
+    }));
+    EXPECT_EQ(Secrets.Secrets.value(key), "n3w");
+    EXPECT_EQ(Secrets.Calls.count("Write " + key), 1);
+    EXPECT_EQ(IniValue(Project, "FTP", "Password"), "");
+
+    SaveFileAtomically(Project, text);
+    ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.txtFTP_Password->isEnabled(); }, 5000));
+        d.txtProj_Name->setText("Cancelled");
+        d.txtFTP_Password->setText("later");
+        Ok(d);
+        Cancel(d);
+    }));
+    ASSERT_TRUE(StoreAnswered());
+    EXPECT_EQ(Bytes(), text);
     EXPECT_TRUE(Script.Messages().isEmpty());
 }
 
@@ -567,7 +656,7 @@ TEST_F(PropertiesDialogTest, TheArrowKeysInThePageTreeShowTheirPage) {
         }
         Cancel(d);
     }));
-    TfrmDLGProperties fromEditor(Project, {Dir.Path("site/index.html"), 2});
+    TfrmDLGProperties fromEditor(Window->Session(), {Dir.Path("site/index.html"), 2});
     EXPECT_EQ(fromEditor.nbProp->currentIndex(), 2);
     EXPECT_EQ(fromEditor.tvMenu->currentItem(), fromEditor.tvMenu->topLevelItem(2));
 }

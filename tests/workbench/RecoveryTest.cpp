@@ -28,12 +28,12 @@ protected:
         return QDir(QString::fromStdString(folder)).entryList(QDir::Files, QDir::Name);
     }
     [[nodiscard]] static TSourceDocumentFrame* Editor(const TfrmMain& window, int index) {
-        return qobject_cast<TSourceDocumentFrame*>(window.pcMDI->Frame(index));
+        return qobject_cast<TSourceDocumentFrame*>(Parts(window).pcMDI()->Frame(index));
     }
     /// Types text into the active editor of window and waits until it is kept.
     static std::string TypeAndWaitKept(TfrmMain& window, const QString& text) {
         QSignalSpy written(&window.Recovery()->Store(), &TRecoveryStore::Written);
-        Editor(window, window.pcMDI->currentIndex())->InsertText(text);
+        Editor(window, Parts(window).pcMDI()->currentIndex())->InsertText(text);
         EXPECT_TRUE(written.wait(10000));
         return written.isEmpty() ? std::string() : written.last().at(0).toString().toStdString();
     }
@@ -48,7 +48,7 @@ protected:
 TEST_F(RecoveryTest, TextIsKeptWhileTypingGoesOnWithoutAPause) {
     RecoveryDelays = {60000, 50};
     TfrmMain& window = Start();
-    window.actFileNewExecute();
+    window.Commands().actFileNew->trigger();
     QSignalSpy written(&window.Recovery()->Store(), &TRecoveryStore::Written);
     QTimer typing;
     typing.setInterval(5);
@@ -77,11 +77,11 @@ TEST_F(RecoveryTest, SaveCloseUndoAndACleanEndRemoveTheRecoveryFile) {
     RecoveryDelays = {10, 1000};
     const std::string page = Write("site/page.html", "<p>page</p>\r\n");
     const TWindowCase cases[] = {
-        {"save", [](TfrmMain& window) { window.pcMDI->actFileSaveExecute(); }},
+        {"save", [](TfrmMain& window) { Parts(window).pcMDI()->actFileSaveExecute(); }},
         {"close without saving",
          [this](TfrmMain& window) {
              Script.Answers = {mrNo};
-             window.pcMDI->actFileCloseExecute();
+             Parts(window).pcMDI()->actFileCloseExecute();
              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
          }},
         {"undo to the saved text", [](TfrmMain& window) { Editor(window, 0)->synEdit->undo(); }},
@@ -133,7 +133,7 @@ TEST_F(RecoveryTest, LeftBehindDocumentsComeBackModifiedWithTheirFilesUntouched)
     EXPECT_EQ(restoredPage->FileName(), QString::fromStdString(page));
     EXPECT_EQ(restoredPage->synEdit->EditorBytes(), "caf\xC3\xA9 au lait\r\nna\xC3\xAFve");
     EXPECT_TRUE(restoredPage->IsModified());
-    EXPECT_EQ(window.pcMDI->tabText(0), "page.html*");
+    EXPECT_EQ(Parts(window).pcMDI()->tabText(0), "page.html*");
     EXPECT_EQ(ReadBytes(page), "changed on disk\r\n");
     TSourceDocumentFrame* script = Editor(window, 1);
     ASSERT_TRUE(script);
@@ -150,8 +150,8 @@ TEST_F(RecoveryTest, LeftBehindDocumentsComeBackModifiedWithTheirFilesUntouched)
     restoredPage->synEdit->undo();
     EXPECT_EQ(restoredPage->synEdit->EditorBytes(), "changed on disk");
     restoredPage->synEdit->redo();
-    window.pcMDI->SelectTab(0);
-    window.pcMDI->actFileSaveExecute();
+    Parts(window).pcMDI()->SelectTab(0);
+    Parts(window).pcMDI()->actFileSaveExecute();
     EXPECT_EQ(ReadBytes(page), "caf\xE9 au lait\r\nna\xEFve\r\n");
 }
 
@@ -183,7 +183,7 @@ TEST_F(RecoveryTest, DecliningDeletesTheRecoveryFiles) {
 TEST_F(RecoveryTest, TwoRunningInstancesLeaveEachOthersFilesAlone) {
     RecoveryDelays = {10, 1000};
     TfrmMain& first = Start();
-    first.actFileNewExecute();
+    first.Commands().actFileNew->trigger();
     const std::string firstKept = TypeAndWaitKept(first, QStringLiteral("first"));
 
     TMainWindowOptions options;
@@ -193,8 +193,8 @@ TEST_F(RecoveryTest, TwoRunningInstancesLeaveEachOthersFilesAlone) {
     TfrmMain second(std::move(options));
     second.show();
     EXPECT_TRUE(Script.Questions().isEmpty());
-    EXPECT_EQ(second.pcMDI->count(), 0);
-    second.actFileNewExecute();
+    EXPECT_EQ(Parts(second).pcMDI()->count(), 0);
+    second.Commands().actFileNew->trigger();
     const std::string secondKept = TypeAndWaitKept(second, QStringLiteral("second"));
 
     EXPECT_NE(first.Recovery()->Store().InstanceDir(), second.Recovery()->Store().InstanceDir());
@@ -217,7 +217,7 @@ TEST_F(RecoveryTest, TextModifiedAgainByUndoOrRedoIsKept) {
          }},
         {"save, then undo",
          [](TfrmMain& window) {
-             window.pcMDI->actFileSaveExecute();
+             Parts(window).pcMDI()->actFileSaveExecute();
              window.Recovery()->Store().WaitForWrites();
              EXPECT_FALSE(Editor(window, 0)->IsModified());
              Editor(window, 0)->synEdit->undo();
@@ -308,10 +308,10 @@ TEST_F(RecoveryTest, TwoTextsOfOneFileBothComeBack) {
     ASSERT_EQ(TabCount(), 2);
     EXPECT_EQ(Editor(window, 0)->FileName(), "");
     EXPECT_EQ(Editor(window, 0)->synEdit->EditorBytes(), "<p>older</p>");
-    EXPECT_EQ(window.pcMDI->tabText(0), "Untitled*");
+    EXPECT_EQ(Parts(window).pcMDI()->tabText(0), "Untitled*");
     EXPECT_EQ(Editor(window, 1)->FileName(), path);
     EXPECT_EQ(Editor(window, 1)->synEdit->EditorBytes(), "<p>newer</p>");
-    EXPECT_EQ(window.pcMDI->tabText(1), "page.html*");
+    EXPECT_EQ(Parts(window).pcMDI()->tabText(1), "page.html*");
     EXPECT_EQ(ReadBytes(page), "<p>disk</p>\r\n");
     // Both texts are kept by this instance before the old files go.
     EXPECT_EQ(FilesIn(window.Recovery()->Store().InstanceDir()).size(), 2);

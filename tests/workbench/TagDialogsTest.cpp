@@ -63,7 +63,7 @@ protected:
     /// An HTML editor tab on a page holding text.
     TframeHTMLEditor& Editor(const std::string& text) {
         Window->OpenDocument(QString::fromStdString(Write("pages/page.html", text)));
-        auto* editor = qobject_cast<TframeHTMLEditor*>(Window->pcMDI->ActiveFrame());
+        auto* editor = qobject_cast<TframeHTMLEditor*>(Parts(*Window).pcMDI()->ActiveFrame());
         EXPECT_NE(editor, nullptr);
         return *editor;
     }
@@ -158,7 +158,7 @@ TEST_F(TagDialogsTest, TheEditorsToolBarsOpenTheTagDialogs) {
                                              [](TfrmDLGBrioTags& d) { d.reject(); }));
     // The script editor's tool bar carries the window's two commands.
     Window->OpenDocument(QString::fromStdString(Write("pages/s.js", "//\r\n")));
-    auto* script = qobject_cast<TframeScriptEditor*>(Window->pcMDI->ActiveFrame());
+    auto* script = qobject_cast<TframeScriptEditor*>(Parts(*Window).pcMDI()->ActiveFrame());
     ASSERT_NE(script, nullptr);
     QStringList commands;
     for (QAction* action : script->tbScriptEditor->actions())

@@ -3,7 +3,6 @@
 #include "project/uWizNewProject.h"
 #include "storage/uDateTexts.h"
 #include "workbench/uIntroPanel.h"
-#include "workbench/uMainActions.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -123,7 +122,7 @@ TEST_F(WizardTest, WalksItsPagesAndWritesTheProjectWhichTheWindowOpens) {
                                       kDescriptionPrompt.toStdString() +
                                       "\r\n\r\n[Files]\r\nCount=2\r\n1=" + a + "\r\n2=" + a + "\r\n\r\n");
     EXPECT_EQ(Window->ProjectFile(), project);
-    EXPECT_EQ(Window->nbMain->currentWidget(), Window->pgMain);
+    EXPECT_EQ(Parts(*Window).nbMain()->currentWidget(), Parts(*Window).pgMain());
     EXPECT_EQ(TreeFiles(), std::vector<std::string>({a, a}));
 }
 
@@ -200,20 +199,20 @@ TEST_F(WizardTest, TheKeyTheStartPageAndTheMenusRunIt) {
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->text(), "New Project");
     EXPECT_EQ(command->toolTip(), "[SHIFT+CTRL+N] - Create's a new project file using a wizard.");
-    EXPECT_EQ(Window->popNewMenu->actions().value(0), command);
+    EXPECT_EQ(Parts(*Window).popNewMenu()->actions().value(0), command);
     TIntroPanel* newFile = nullptr;
-    for (TIntroPanel* panel : Window->IntroPanels)
+    for (TIntroPanel* panel : Parts(*Window).IntroPanels())
         if (panel->Caption() == "New File     ")
             newFile = panel;
     ASSERT_NE(newFile, nullptr);
-    EXPECT_EQ(Window->IntroPanels.indexOf(newFile), 1); // after Go Home, before Open File
+    EXPECT_EQ(Parts(*Window).IntroPanels().indexOf(newFile), 1); // after Go Home, before Open File
 
     const std::vector<std::pair<const char*, std::function<void()>>> ways = {
         {"Shift+Ctrl+N",
          [&] { QTest::keyClick(Window.get(), Qt::Key_N, Qt::ShiftModifier | Qt::ControlModifier); }},
         {"start page",
          [&] {
-             Window->nbMain->setCurrentWidget(Window->pgIntro);
+             Parts(*Window).nbMain()->setCurrentWidget(Parts(*Window).pgIntro());
              QTest::mouseClick(newFile, Qt::LeftButton);
          }},
     };

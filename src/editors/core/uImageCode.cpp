@@ -1,7 +1,6 @@
 #include "editors/core/uImageCode.h"
 
-#include "project/core/uProjectFile.h"
-#include "storage/uBigIni.h"
+#include "project/core/uProjectSettings.h"
 #include "storage/uQtStrings.h"
 
 #include <QFileInfo>
@@ -38,15 +37,10 @@ std::string ProjectImageSource(const std::string& imagePath, const std::string& 
     return WithSlashes(source);
 }
 
-std::string ImageCodeSource(const std::string& imagePath, const std::string& projectFile) {
-    if (projectFile.empty())
+std::string ImageCodeSource(const std::string& imagePath, const TProjectSettings& project) {
+    if (project.ProjectFile.empty())
         return QFileInfo(Q(imagePath)).fileName().toStdString();
-    std::string sourceRoot;
-    {
-        TBigIniFile project(projectFile);
-        sourceRoot = ReadSourceRoot(project, projectFile);
-    }
-    return ProjectImageSource(imagePath, sourceRoot);
+    return ProjectImageSource(imagePath, project.SourceRoot());
 }
 
 std::string RelativeImageReference(const std::string& imagePath, const std::string& documentFile,

@@ -4,6 +4,8 @@
 #include <qnamespace.h>
 #include <string>
 
+struct TProjectSettings;
+
 /// How the platform's file system compares names: Windows takes names that differ only in
 /// letter case for one name; elsewhere (Linux) they are different files.
 #ifdef Q_OS_WIN
@@ -22,10 +24,9 @@ inline constexpr Qt::CaseSensitivity FileNameCase = Qt::CaseSensitive;
 [[nodiscard]] std::string ProjectImageSource(const std::string& imagePath, const std::string& sourceRoot,
                                              Qt::CaseSensitivity nameCase = FileNameCase);
 
-/// The src the image viewer gives an image: with a project open, ProjectImageSource with the
-/// project's Source Root (read from projectFile); otherwise the image's file name.
-/// Throws EFileError when the project file cannot be read.
-[[nodiscard]] std::string ImageCodeSource(const std::string& imagePath, const std::string& projectFile);
+/// The src the image viewer gives an image: with a project open (its settings naming a project
+/// file), ProjectImageSource with the project's Source Root; otherwise the image's file name.
+[[nodiscard]] std::string ImageCodeSource(const std::string& imagePath, const TProjectSettings& project);
 
 /// The path of imagePath as seen from the folder of documentFile, with "/" between parts:
 /// "../" for each folder of the document below the deepest folder both share (names compared

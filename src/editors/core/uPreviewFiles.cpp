@@ -1,8 +1,7 @@
 #include "editors/core/uPreviewFiles.h"
 
-#include "project/core/uProjectFile.h"
+#include "project/core/uProjectSettings.h"
 #include "publish/core/uTextLines.h"
-#include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 
@@ -103,16 +102,12 @@ bool DeletePreviewFile(const std::string& path) {
 }
 
 std::string PreviewImagePath(const std::string& address, const std::string& fileName,
-                             const std::string& projectFile) {
+                             const TProjectSettings& project) {
     const std::string relative =
         QString::fromStdString(address).replace(QLatin1Char('/'), QDir::separator()).toStdString();
     if (!fileName.empty())
         return DocumentFolder(fileName) + relative;
-    if (!projectFile.empty()) {
-        TBigIniFile ini(projectFile);
-        const std::string sourceRoot =
-            ini.ReadString(ProjectKeys::SourceRoot.Section, ProjectKeys::SourceRoot.Key, "");
-        return AddTrailingBackslash(sourceRoot) + relative;
-    }
+    if (!project.ProjectFile.empty()) // a missing Source Root stays empty here
+        return AddTrailingBackslash(project.SourceRootKey.value_or(std::string())) + relative;
     return relative;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+struct TProjectSettings;
+
 // Where the previews of a document are written, and which of those files this program
 // wrote: a preview never overwrites or deletes a file that it did not write itself.
 
@@ -34,6 +36,7 @@ bool DeletePreviewFile(const std::string& path);
 /// The file an image address of a previewed page is read from. Every "/" of the address
 /// becomes the folder separator and the address is always taken as relative: behind the
 /// folder of the document (fileName), or for an untitled document behind the open
-/// project's Publishing/SourceRoot (none when absent), or alone when no project is open.
+/// project's Publishing/SourceRoot (none when absent), or alone when no project is open (the
+/// settings name no project file).
 [[nodiscard]] std::string PreviewImagePath(const std::string& address, const std::string& fileName,
-                                           const std::string& projectFile);
+                                           const TProjectSettings& project);

@@ -12,6 +12,7 @@ struct TFtpAccount {
     std::string Directory = "/";
     std::string Username;
     std::string StoredPassword; // the scrambled key, unscrambled; normally "" (the secret store keeps it)
+    bool operator==(const TFtpAccount&) const = default;
 };
 
 /// Reads the FTP section of an open project file.

@@ -58,6 +58,8 @@ inline constexpr TTextKey Modified{HeaderSection, "Modified", ""};
 inline constexpr TBoolKey SaveOnPublish{OptionsSection, "SaveOnPublish", true};
 inline constexpr TBoolKey BrioTag{OptionsSection, "BrioTag", true};
 inline constexpr TBoolKey Log{OptionsSection, "Log", true};
+// The language whose dictionary checks the spelling of a page that names none ("en_US", "de").
+inline constexpr TTextKey Language{OptionsSection, "Language", ""};
 
 inline constexpr TComputedKey SourceRoot{PublishingSection, "SourceRoot"}; // default: the project's folder
 inline constexpr TTextKey DestRoot{PublishingSection, "DestRoot", ""};

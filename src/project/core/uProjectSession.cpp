@@ -49,9 +49,34 @@ void TProjectSession::SetProjectFile(const std::string& path) {
     emit ProjectFileChanged();
 }
 
+void TProjectSession::SetSettings(TProjectSettings settings) {
+    FSettings = std::make_shared<const TProjectSettings>(std::move(settings));
+    emit SettingsChanged();
+}
+
+void TProjectSession::ChangeSettings(TProjectSettings next, const TSettingsWrite& what) {
+    if (FProjectFile.empty())
+        throw EFileError("no project is open");
+    next.ProjectFile = FProjectFile;
+    WriteProjectSettings(next, what); // throws before anything changes
+    const bool log = next.Log;
+    SetSettings(std::move(next));
+    if (what.Properties)
+        SetLogEnabled(log);
+}
+
+void TProjectSession::RereadSettings() {
+    if (FProjectFile.empty())
+        return;
+    TProjectSettings settings = ReadProjectSettings(FProjectFile);
+    if (settings != *FSettings)
+        SetSettings(std::move(settings));
+}
+
 TProjectContents TProjectSession::Read(const std::string& path) {
     TBigIniFile ini(path);
     TProjectContents contents;
+    contents.Settings = ReadProjectSettings(ini, path);
     contents.Files = ReadListSection(ini, ProjectKeys::FilesSection);
     contents.Desktop = ReadListSection(ini, ProjectKeys::DesktopSection);
     contents.Current = ReadKey(ini, ProjectKeys::DesktopCurrent);
@@ -67,6 +92,7 @@ void TProjectSession::Load(const std::string& path, const TProjectContents& cont
     SetLogEnabled(contents.LogEnabled);
     FTempFiles.DeleteTempFiles();
     SetModified(false);
+    SetSettings(contents.Settings);
     emit Loaded();
 }
 
@@ -77,19 +103,26 @@ void TProjectSession::Load(const std::string& path) {
 void TProjectSession::Save(const std::string& path, const TProjectDesktop& desktop) {
     if (path.empty())
         return;
+    const std::string modified = ShortDateText();
+    TProjectSettings settings = *FSettings;
     {
         TBigIniFile ini(path);
         ini.WriteList(ProjectKeys::FilesSection, FFiles.FilePaths());
-        WriteKey(ini, ProjectKeys::Modified, ShortDateText());
+        WriteKey(ini, ProjectKeys::Modified, modified);
         WriteKey(ini, ProjectKeys::DesktopCurrent, desktop.Current);
         ini.WriteList(ProjectKeys::DesktopSection, desktop.Files);
         if (desktop.Log)
             ini.WriteList(ProjectKeys::LogSection, *desktop.Log);
+        if (path != FProjectFile) // saved under another name, the project has that file's settings
+            settings = ReadProjectSettings(ini, path);
         ini.UpdateFile(); // throws on a failed write: nothing below claims a save that did not happen
     }
+    settings.Files = FFiles.FilePaths();
+    settings.Modified = modified;
     SetProjectFile(path);
     FTempFiles.DeleteTempFiles();
     SetModified(false);
+    SetSettings(std::move(settings));
 }
 
 TProjectTitles ProjectTitles(const std::string& projectFile, bool modified, bool justSaved) {

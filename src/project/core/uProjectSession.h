@@ -1,11 +1,13 @@
 #pragma once
 
 #include "project/core/uProjectFiles.h"
+#include "project/core/uProjectSettings.h"
 #include "project/core/uWorkspace.h"
 
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ struct TProjectContents {
     /// Entries of Files that fill a whole line of the file and name no file: most likely
     /// cut short when they were written.
     std::vector<std::string> CutFiles;
+    TProjectSettings Settings;
 };
 
 /// What a save writes besides the file list.
@@ -29,10 +32,10 @@ struct TProjectDesktop {
     std::optional<std::vector<std::string>> Log; // none: the stored log is left as it is
 };
 
-/// The open project: its file, the modified flag, the log switch, the temporary files and
-/// the file list, with a signal for each change. Every project value besides these is read
-/// from and written to the project file when needed. A load or save that fails leaves the
-/// session exactly as it was.
+/// The open project: its file, the modified flag, the log switch, the temporary files, the
+/// file list and its settings, with a signal for each change. The settings are read once per
+/// load and changed only through ChangeSettings, which writes the project file. A load, save
+/// or change that fails leaves the session exactly as it was.
 class TProjectSession : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +55,20 @@ public:
     [[nodiscard]] const TProjectFiles& Files() const { return FFiles; }
     /// Preview files to delete at the next load, save or close.
     [[nodiscard]] TTempFiles& TempFiles() { return FTempFiles; }
+
+    /// The open project's settings (defaults while none is open), as read at the load and
+    /// changed since through the session.
+    [[nodiscard]] const TProjectSettings& Settings() const { return *FSettings; }
+    /// The same settings as a copy that stays as it is, for work on another thread.
+    [[nodiscard]] std::shared_ptr<const TProjectSettings> SettingsSnapshot() const { return FSettings; }
+    /// Makes next the open project's settings: writes the parts what into the project file
+    /// (atomically), then emits SettingsChanged once. The option Log sets the log switch.
+    /// Throws EFileError when the file cannot be written, or when no project is open; nothing
+    /// changes then.
+    void ChangeSettings(TProjectSettings next, const TSettingsWrite& what);
+    /// Reads the settings again after another writer (a publishing run's statistics) changed
+    /// the project file; emits SettingsChanged when they differ. Throws EFileError.
+    void RereadSettings();
 
     /// Reads what a load needs from the project file at path. Throws EFileError when it
     /// cannot be read; nothing changes.
@@ -73,15 +90,19 @@ signals:
     void Loaded();
     void ModifiedChanged(bool modified);
     void LogEnabledChanged(bool enabled);
+    /// The settings changed: by a load, a save (the file list and date), or ChangeSettings.
+    void SettingsChanged();
 
 private:
     void SetProjectFile(const std::string& path);
+    void SetSettings(TProjectSettings settings);
 
     std::string FProjectFile;
     bool FModified = false;
     bool FLogEnabled = false;
     TProjectFiles FFiles;
     TTempFiles FTempFiles;
+    std::shared_ptr<const TProjectSettings> FSettings = std::make_shared<const TProjectSettings>();
 };
 
 /// The main window's caption and task-bar text.

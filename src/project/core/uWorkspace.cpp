@@ -154,7 +154,7 @@ void SeedWorkspace(const TProfileRecord& profile, const std::string& defaultsDir
 }
 
 void AddRecentProject(const std::string& configFile, const std::string& path) {
-    TBigIniFile config(configFile);
+    TBigIniFile config(configFile); // ini: the per-user settings file
     std::vector<std::string> entries = PrunedRecentList(config);
     if (!IsBlank(path) && IsAbsolute(path)) {
         const auto same = std::find_if(entries.begin(), entries.end(), [&path](const std::string& entry) {
@@ -171,7 +171,7 @@ void AddRecentProject(const std::string& configFile, const std::string& path) {
 }
 
 std::vector<std::string> ReadRecentProjects(const std::string& configFile) {
-    TBigIniFile config(configFile);
+    TBigIniFile config(configFile); // ini: the per-user settings file
     std::vector<std::string> entries = PrunedRecentList(config);
     config.WriteList(kRecentSection, entries);
     config.UpdateFile();

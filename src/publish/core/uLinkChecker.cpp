@@ -757,6 +757,10 @@ std::string LinksNotCheckedLogLine(const std::string& page, const std::string& e
     return page + std::string(kNotChecked) + error;
 }
 
+bool IsParsedWithinBounds(std::string_view html) {
+    return html.size() <= kMaxPageBytes && TNestingScan(html, nullptr).Run() == EScan::Fits;
+}
+
 bool IsLinkCheckLogLine(const std::string& line) {
     return line.find(kBrokenLink) != std::string::npos || line.find(kNotChecked) != std::string::npos;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -28,6 +29,9 @@ struct TPageLinks {
 [[nodiscard]] std::string LinksNotCheckedLogLine(const std::string& page, const std::string& error);
 /// True for the log lines made by the two functions above.
 [[nodiscard]] bool IsLinkCheckLogLine(const std::string& line);
+/// True when the HTML parser's work on html would be bounded as for a page whose links are
+/// checked: at most 8 MiB, elements nested at most 512 deep.
+[[nodiscard]] bool IsParsedWithinBounds(std::string_view html);
 
 /// The files of a published site, indexed once, and the check of its pages against them.
 /// Pages are parsed as HTML (UTF-8, or Latin-1 when they are not valid UTF-8); the href of

@@ -1,11 +1,13 @@
 #include "publish/core/uPublishCommand.h"
 
 #include "project/core/uProjectFile.h"
+#include "project/core/uProjectSettings.h"
 #include "project/core/uWorkspace.h"
 #include "publish/core/uLinkChecker.h"
+#include "publish/core/uPageChecks.h"
 #include "publish/core/uPublishAndUpload.h"
+#include "publish/core/uSpelling.h"
 #include "publish/core/uUploadCommand.h"
-#include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
 
@@ -20,6 +22,7 @@ constexpr char kProgram[] = "quorvel-publish";
 constexpr char kUsage[] =
     "Usage: quorvel-publish [--source DIR] [--dest DIR] [--config FILE] [--dry-run] [--changed] [--quiet]\n"
     "                       [--check-links] [--upload | --upload-only] [--delete-remote] PROJECT\n"
+    "       quorvel-publish [--source DIR] [--validate] [--check-spelling] PROJECT\n"
     "Publishes a Quorvel project: every file of its list is written from the Source Root to the\n"
     "same place under the Destination Root, with the tag placeholders of HTML and script files\n"
     "replaced. The publishing statistics are written into the project file.\n"
@@ -40,14 +43,22 @@ constexpr char kUsage[] =
     "  --delete-remote with an upload: delete on the server the files this project's uploads\n"
     "                  sent there that the Destination Root no longer holds, when their bytes\n"
     "                  on the server are still the ones sent\n"
+    "  --validate      check every HTML page of the project with HTML Tidy instead of\n"
+    "                  publishing: \"PAGE, line N, column M - Error: ...\" or \"- Warning: ...\",\n"
+    "                  then the counts\n"
+    "  --check-spelling  list the misspelt words of every HTML page instead of publishing, by\n"
+    "                  page and line, in the language of the page's lang attribute, else the\n"
+    "                  project's, else the user's (dictionaries of /usr/share/hunspell)\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 0 published; 1 some file was not created or copied, the run stopped,\n"
+    "Exit status: 0 published (or checked without an error or a misspelt word); 1 some file was not created "
+    "or copied, the run stopped,\n"
     "--check-links found a broken link, or with --upload a file was not uploaded or the server\n"
     "refused the connection; 2 usage error, missing or unreadable project file, or no Destination\n"
     "Root; 3 every file was published but the statistics could not be written into the project\n"
-    "file.\n"
+    "file; with --validate or --check-spelling, 1 when a page has an error, a misspelt word\n"
+    "or cannot be read.\n"
     "\n"
     "The server is the project's FTP host: sftp://HOST (SFTP, the host key must be in\n"
     "~/.ssh/known_hosts; the key ~/.ssh/id_ed25519, id_ecdsa or id_rsa and/or the password),\n"
@@ -68,6 +79,8 @@ struct TCommandLine {
     bool Upload = false;
     bool UploadOnly = false;
     bool DeleteRemote = false;
+    bool Validate = false;
+    bool CheckSpelling = false;
     bool Help = false;
     bool Version = false;
 };
@@ -119,6 +132,10 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
             line.UploadOnly = true;
         else if (argument == "--delete-remote")
             line.DeleteRemote = true;
+        else if (argument == "--validate")
+            line.Validate = true;
+        else if (argument == "--check-spelling")
+            line.CheckSpelling = true;
         else if (argument == "--help" || argument == "-h")
             line.Help = true;
         else if (argument == "--version")
@@ -134,6 +151,9 @@ std::string ParseArguments(const std::vector<std::string>& arguments, TCommandLi
         return "--delete-remote needs --upload or --upload-only";
     if (line.DryRun && (line.Upload || line.UploadOnly))
         return "--dry-run does not upload";
+    if ((line.Validate || line.CheckSpelling) &&
+        (line.Dest || line.DryRun || line.Changed || line.CheckLinks || line.Upload || line.UploadOnly))
+        return "--validate and --check-spelling check pages and publish nothing";
     if (projects.empty())
         return "no project file given";
     if (projects.size() > 1)
@@ -282,6 +302,29 @@ int Upload(TPublishAndUpload& job, const TCommandLine& line, const TPublishSetti
     return PublishExitDone;
 }
 
+// --validate and --check-spelling: the findings on out, the exit status by what was found.
+int CheckPages(const TCommandLine& line, const TPublishSettings& publishing, std::ostream& out) {
+    TPageCheckSettings settings;
+    settings.ProjectFile = publishing.ProjectFile;
+    settings.SourceRoot = publishing.SourceRoot;
+    settings.Validate = line.Validate;
+    settings.Spelling = line.CheckSpelling;
+    TSpeller speller("/usr/share/hunspell/", DeriveProfile().ProfileDir + "Dictionary.txt");
+    settings.Speller = &speller;
+    TProjectSettings project =
+        ReadProjectSettings(settings.ProjectFile); // ini: quorvel-publish has no session
+    settings.Files = std::move(project.Files);
+    if (!project.Language.empty())
+        settings.FallbackLanguages.push_back(project.Language);
+    for (std::string& language : UserLanguages())
+        settings.FallbackLanguages.push_back(std::move(language));
+    const TPageCheckCounts counts =
+        CheckProjectPages(settings, [&out](const std::string& text) { out << text << '\n'
+                                                                          << std::flush; });
+    return counts.Errors > 0 || counts.Misspelt > 0 || counts.Unreadable > 0 ? PublishExitSomeFailed
+                                                                             : PublishExitDone;
+}
+
 } // namespace
 
 int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -305,12 +348,21 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& o
     if (!IsExistingFile(settings.ProjectFile))
         return Refuse(err, settings.ProjectFile + ": project file not found");
     try {
-        TBigIniFile ini(settings.ProjectFile);
-        settings.SourceRoot =
-            line.Source ? AbsoluteFolder(*line.Source) : ReadSourceRoot(ini, settings.ProjectFile);
-        settings.DestRoot = line.Dest ? AbsoluteFolder(*line.Dest) : ReadKey(ini, ProjectKeys::DestRoot);
+        // The settings as the file stands: quorvel-publish has no session.
+        auto project = std::make_shared<const TProjectSettings>(
+            ReadProjectSettings(settings.ProjectFile)); // ini: read once, without a session
+        settings.SourceRoot = line.Source ? AbsoluteFolder(*line.Source) : project->SourceRoot();
+        settings.DestRoot = line.Dest ? AbsoluteFolder(*line.Dest) : project->DestRoot();
+        settings.Project = std::move(project);
     } catch (const EFileError& error) {
         return Refuse(err, std::string("cannot read the project file: ") + error.what());
+    }
+    if (line.Validate || line.CheckSpelling) {
+        try {
+            return CheckPages(line, settings, out);
+        } catch (const EFileError& error) {
+            return Refuse(err, std::string("cannot read the project file: ") + error.what());
+        }
     }
     settings.ConfigFile = line.Config ? AbsolutePath(*line.Config) : DeriveProfile().ConfigFile;
     settings.DryRun = line.DryRun;

@@ -1,10 +1,9 @@
 #include "publish/core/uPublisher.h"
 
 #include "project/core/uFileKinds.h"
-#include "project/core/uProjectFile.h"
+#include "project/core/uProjectSettings.h"
 #include "publish/core/uLinkChecker.h"
 #include "publish/core/uTextLines.h"
-#include "storage/uBigIni.h"
 #include "storage/uDateTexts.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
@@ -244,13 +243,15 @@ TPublishResult TPublisher::Prepare() {
     FCleanedFolders.clear();
     FFolderInside.clear();
 
-    // Options and file list as the file stands before the project is saved.
-    TBigIniFile ini(FSettings.ProjectFile);
-    FOptions.SaveOnPublish = ReadKey(ini, ProjectKeys::SaveOnPublish);
-    FOptions.BrioTag = ReadKey(ini, ProjectKeys::BrioTag);
-    FOptions.Overwrite = ReadKey(ini, ProjectKeys::Overwrite);
-    FOptions.DuplicateDirs = ReadKey(ini, ProjectKeys::DuplicateDirs);
-    FFiles = ReadListSection(ini, ProjectKeys::FilesSection);
+    // Options and file list as they stand before the project is saved.
+    const TProjectSettings project = FSettings.Project
+                                         ? *FSettings.Project
+                                         : ReadProjectSettings(FSettings.ProjectFile); // ini: no session here
+    FOptions.SaveOnPublish = project.SaveOnPublish;
+    FOptions.BrioTag = project.BrioTag;
+    FOptions.Overwrite = project.Overwrite;
+    FOptions.DuplicateDirs = project.DuplicateDirs;
+    FFiles = project.Files;
     return result;
 }
 
@@ -655,13 +656,7 @@ bool TPublisher::CheckLinks(TPublishResult& result) {
     return true;
 }
 
-// One attempt: the store writes the file when it is released, and a failure is reported once.
+// One attempt, and a failure is reported once.
 void TPublisher::WriteStatistics(int fileCount) const {
-    const QDateTime now = QDateTime::currentDateTime();
-    TBigIniFile ini(FSettings.ProjectFile);
-    WriteKey(ini, ProjectKeys::PublishedCount, ReadKey(ini, ProjectKeys::PublishedCount) + 1);
-    WriteKey(ini, ProjectKeys::LastPublishedDate, ShortDateText(now.date()));
-    WriteKey(ini, ProjectKeys::LastPublishedTime, LongTimeText(now.time()));
-    WriteKey(ini, ProjectKeys::LastPublishedBy, GetCurrentUser());
-    WriteKey(ini, ProjectKeys::LastPublishedCount, fileCount);
+    WritePublishStatistics(FSettings.ProjectFile, fileCount); // ini: the run's own record
 }

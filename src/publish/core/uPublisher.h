@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/core/uProjectSettings.h"
 #include "publish/core/uPagePipeline.h"
 #include "publish/core/uPublishManifest.h"
 #include "publish/core/uTags.h"
@@ -27,6 +28,8 @@ struct TPublishSettings {
     bool CheckLinks = false;        // after a run that writes, check the published pages' links
     bool OnlyChanged = false;       // skip the entries the manifest shows unchanged
     int PrepareThreads = -1;        // threads that make pages ahead; -1: one per other core
+    /// The open project's settings (options, file list); none: read from ProjectFile.
+    std::shared_ptr<const TProjectSettings> Project;
 };
 
 /// How a run reports; every member may be left empty. Log, Progress and Warning are called on

@@ -1,6 +1,6 @@
 #include "publish/core/uTagSources.h"
 
-#include "project/core/uProjectFile.h"
+#include "project/core/uProjectSettings.h"
 #include "storage/uBigIni.h"
 #include "storage/uFileIO.h"
 #include "storage/uSysHelpers.h"
@@ -47,16 +47,6 @@ template <class TStamp> bool IsOldEnough(const TStamp& stamp, int64_t stampTimeM
     return stamp.ModifiedNs < limit && stamp.ChangedNs < limit;
 }
 
-std::vector<TTagDefinition> ReadTags(TBigIniFile& ini, const std::string& namesSection,
-                                     std::string (*sectionOf)(const std::string&)) {
-    std::vector<TTagDefinition> tags;
-    for (std::string& name : ReadListSection(ini, namesSection)) {
-        std::string text = TagText(ReadListSection(ini, sectionOf(name)));
-        tags.push_back({std::move(name), std::move(text)});
-    }
-    return tags;
-}
-
 } // namespace
 
 std::string GlobalDefineSection(const std::string& tagName) {
@@ -74,29 +64,41 @@ std::string Placeholder(const std::string& tagName) {
     return '#' + AsciiUpperCase(tagName) + '#';
 }
 
-TProjectTagValues ParseProjectTags(const std::string& projectFile) {
-    using namespace ProjectKeys;
-    TBigIniFile ini(projectFile);
+TProjectTagValues ProjectTagValues(const TProjectSettings& project) {
     TProjectTagValues values;
     // Every value reads as "" (0) when missing, Created included.
-    values.Name = ini.ReadString(Name.Section, Name.Key, "");
-    values.Author = ini.ReadString(Author.Section, Author.Key, "");
-    values.Email = ini.ReadString(Email.Section, Email.Key, "");
-    values.Created = ini.ReadString(Created.Section, Created.Key, "");
-    values.Modified = ini.ReadString(Modified.Section, Modified.Key, "");
-    values.TagLine = ini.ReadString(TagLine.Section, TagLine.Key, "");
-    values.LastPublishedTime = ini.ReadString(LastPublishedTime.Section, LastPublishedTime.Key, "");
-    values.LastPublishedDate = ini.ReadString(LastPublishedDate.Section, LastPublishedDate.Key, "");
-    values.LastPublishedBy = ini.ReadString(LastPublishedBy.Section, LastPublishedBy.Key, "");
-    values.LastPublishedCount = ini.ReadInteger(LastPublishedCount.Section, LastPublishedCount.Key, 0);
-    values.Description = TagText(ReadListSection(ini, DescriptionSection));
-    values.Tags = ReadTags(ini, BrioTagsSection, &TagDefineSection);
+    values.Name = project.Name;
+    values.Author = project.Author;
+    values.Email = project.Email;
+    values.Created = project.Created.value_or(std::string());
+    values.Modified = project.Modified;
+    values.TagLine = project.TagLine;
+    values.LastPublishedTime = project.LastPublishedTime;
+    values.LastPublishedDate = project.LastPublishedDate;
+    values.LastPublishedBy = project.LastPublishedBy;
+    values.LastPublishedCount = project.LastPublishedCount;
+    values.Description = TagText(project.Description);
+    for (const TProjectTag& tag : project.Tags)
+        values.Tags.push_back({tag.Name, TagText(tag.Lines)});
     return values;
 }
 
+TProjectTagValues ParseProjectTags(const std::string& projectFile) {
+    // ini: publishing reads the file as the run begins, on threads the session is not on
+    return ProjectTagValues(ReadProjectSettings(projectFile));
+}
+
 TGlobalTags ParseGlobalTags(const std::string& configFile) {
-    TBigIniFile ini(configFile);
-    return ReadTags(ini, SettingsKeys::GlobalBrioTagsSection, &GlobalDefineSection);
+    TBigIniFile ini(configFile); // ini: the per-user settings file, not the project's
+    TGlobalTags tags;
+    std::vector<std::string> names;
+    ini.ReadList(SettingsKeys::GlobalBrioTagsSection, names, "");
+    for (std::string& name : names) {
+        std::vector<std::string> lines;
+        ini.ReadList(GlobalDefineSection(name), lines, "");
+        tags.push_back({std::move(name), TagText(lines)});
+    }
+    return tags;
 }
 
 template <class TValues> std::shared_ptr<const TValues> TParsedFile<TValues>::Get(const std::string& path) {

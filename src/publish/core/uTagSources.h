@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct TProjectSettings;
+
 // Where tags come from: the project file (built-in token values and project tags) and the
 // settings file (global tags), read through the INI store and kept while the file is unchanged.
 
@@ -78,7 +80,9 @@ private:
     std::shared_ptr<const TValues> FValues;
 };
 
-/// The tag values of a project file and a global tag list of a settings file.
+/// The tag values of a project's settings, of a project file, and a global tag list of a
+/// settings file.
+TProjectTagValues ProjectTagValues(const TProjectSettings& project);
 TProjectTagValues ParseProjectTags(const std::string& projectFile);
 TGlobalTags ParseGlobalTags(const std::string& configFile);
 

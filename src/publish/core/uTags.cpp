@@ -1,5 +1,6 @@
 #include "publish/core/uTags.h"
 
+#include "project/core/uProjectSettings.h"
 #include "publish/core/uTagSources.h"
 #include "publish/core/uTextLines.h"
 #include "storage/uDateTexts.h"
@@ -168,6 +169,15 @@ TTagContext::TTagContext(std::string projectFile, std::string configFile, TTagCl
       FClock(clock ? std::move(clock) : TTagClock(&SystemNow)), FProject(&ParseProjectTags, FClock),
       FGlobal(&ParseGlobalTags, FClock) {}
 
+TTagContext::TTagContext(const TProjectSettings& project, std::string configFile, TTagClock clock)
+    : TTagContext(project.ProjectFile, std::move(configFile), std::move(clock)) {
+    FGivenProject = std::make_shared<const TProjectTagValues>(ProjectTagValues(project));
+}
+
+std::shared_ptr<const TProjectTagValues> TTagContext::ProjectValues() {
+    return FGivenProject ? FGivenProject : FProject.Get(FProjectFile);
+}
+
 void TTagContext::ReplaceTags(std::vector<std::string>& Lines, size_t maxTextBytes, TTagUse* use) {
     if (Lines.empty() || FProjectFile.empty())
         return;
@@ -191,7 +201,7 @@ bool TTagContext::ReplaceInText(std::string& text, size_t maxTextBytes, TTagUse*
         if (use)
             use->Placeholders.insert(placeholder);
     };
-    const auto project = FProject.Get(FProjectFile);
+    const auto project = ProjectValues();
     for (const TBuiltInToken& token : BuiltInTokens)
         ReplacePlaceholderWith(
             text, token.Placeholder,
@@ -250,7 +260,7 @@ void TTagContext::FreezeSources() {
 std::optional<std::string> TTagContext::PlaceholderValue(const std::string& placeholder) {
     if (FProjectFile.empty())
         return std::nullopt;
-    const auto project = FProject.Get(FProjectFile);
+    const auto project = ProjectValues();
     for (const TBuiltInToken& token : BuiltInTokens)
         if (placeholder == token.Placeholder)
             return token.Value(*project, FClock);
@@ -273,7 +283,7 @@ bool TTagContext::ChangesEveryRun(const std::string& placeholder) {
 std::vector<std::string> TTagContext::TagPlaceholders() {
     std::vector<std::string> placeholders;
     if (!FProjectFile.empty())
-        for (const TTagDefinition& tag : FProject.Get(FProjectFile)->Tags)
+        for (const TTagDefinition& tag : ProjectValues()->Tags)
             placeholders.push_back(Placeholder(tag.Name));
     for (const TTagDefinition& tag : *FGlobal.Get(FConfigFile))
         placeholders.push_back(Placeholder(tag.Name));

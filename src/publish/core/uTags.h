@@ -45,6 +45,9 @@ class TTagContext {
 public:
     /// An empty projectFile means no project is open: texts stay as they are.
     TTagContext(std::string projectFile, std::string configFile, TTagClock clock = {});
+    /// The project tags and token values of project (an open project's settings) instead of
+    /// its file's; a project naming no file means none is open.
+    TTagContext(const TProjectSettings& project, std::string configFile, TTagClock clock = {});
 
     /// One pass over Lines: built-in tokens, project tags, global tags, then "##" to "#".
     /// Throws ETagExpansionError (Lines unchanged) when the text grows beyond maxTextBytes.
@@ -80,6 +83,7 @@ private:
     /// One pass over a text; true when it replaced a placeholder or reduced a "##".
     bool ReplaceInText(std::string& text, size_t maxTextBytes, TTagUse* use);
     [[nodiscard]] std::unordered_set<std::string> KnownPlaceholders();
+    [[nodiscard]] std::shared_ptr<const TProjectTagValues> ProjectValues();
     static void AddUnknown(const std::string& line, const std::unordered_set<std::string>& known,
                            std::unordered_set<std::string>& reported, std::vector<std::string>& unknown);
 
@@ -87,5 +91,6 @@ private:
     std::string FConfigFile;
     TTagClock FClock;
     TParsedFile<TProjectTagValues> FProject;
+    std::shared_ptr<const TProjectTagValues> FGivenProject; // the settings given, when they were
     TParsedFile<TGlobalTags> FGlobal;
 };

@@ -1,15 +1,14 @@
 #include "publish/core/uUploadCommand.h"
 
-#include "storage/uBigIni.h"
+#include "project/core/uProjectSettings.h"
 
 #include <cstdlib>
 
 TUploadSettings CommandLineUploadSettings(const std::string& projectFile, const std::string& destRoot) {
-    TBigIniFile ini(projectFile);
     TUploadSettings settings;
     settings.DestRoot = destRoot;
     settings.ProjectFile = projectFile;
-    settings.Account = ReadFtpAccount(ini);
+    settings.Account = ReadProjectSettings(projectFile).Ftp; // ini: quorvel-publish has no session
     const char* password = std::getenv(FtpPasswordVariable);
     settings.Password = password ? password : settings.Account.StoredPassword;
     return settings;
