@@ -5,7 +5,7 @@
 #
 # PROGRAM  the quorvel-publish to time (default: build/bin/quorvel-publish; use a Release build)
 # PAGES    HTML pages of about 8 KB with five placeholders each, in 20 folders (default 2000)
-# RUNS     timed runs of each command; the best is reported (default 3)
+# RUNS     timed runs of each command; best and median are reported (default 3)
 #
 # The site is made by bench/make_site.sh.
 set -euo pipefail
@@ -37,6 +37,8 @@ for ((r = 0; r < runs; r++)); do
     publish_wall+=("$wall") publish_cpu+=("$cpu")
 done
 
+cm=$(printf '%s\n' "${copy_wall[@]}" | median)
+pm=$(printf '%s\n' "${publish_wall[@]}" | median)
 cw=$(printf '%s\n' "${copy_wall[@]}" | best)
 cc=$(printf '%s\n' "${copy_cpu[@]}" | best)
 pw=$(printf '%s\n' "${publish_wall[@]}" | best)
@@ -49,3 +51,4 @@ printf '%-16s %8d %8d   %s\n' "cp -a" "$cw" "$cc" "${copy_wall[*]}"
 printf '%-16s %8d %8d   %s\n' "quorvel-publish" "$pw" "$pc" "${publish_wall[*]}"
 awk -v pw="$pw" -v cw="$cw" -v pc="$pc" -v cc="$cc" \
     'BEGIN { printf "%-16s %8.2f %8.2f\n", "ratio", pw / cw, pc / (cc > 0 ? cc : 1) }'
+awk -v pm="$pm" -v cm="$cm" 'BEGIN { printf "median wall: cp -a %d ms, quorvel-publish %d ms, ratio %.2f\n", cm, pm, pm / cm }'

@@ -6,7 +6,7 @@
 #
 # PROGRAM  the quorvel-publish to time (default: build/bin/quorvel-publish; use a Release build)
 # PAGES    pages of the site made by bench/make_site.sh (default 20000)
-# RUNS     timed runs of each command, each after a change of its own; the best is reported
+# RUNS     timed runs of each command, each after a change of its own; best and median are reported
 #          (default 5)
 #
 # Both start from a first full publish (and a first full rsync copy) of the site; then, in
@@ -48,6 +48,8 @@ unchanged=$("$program" --changed --dry-run --config "$settings" "$project" | gre
 cmp -s <(sed 's/\r$//' "$work/out/dir07/page00007.html" | tail -1) <(printf '<p>change %d</p>\n' $((runs - 1))) ||
     { echo "the changed page was not published" >&2; exit 1; }
 
+pm=$(printf '%s\n' "${publish_wall[@]}" | median)
+rm_=$(printf '%s\n' "${rsync_wall[@]}" | median)
 pw=$(printf '%s\n' "${publish_wall[@]}" | best)
 pc=$(printf '%s\n' "${publish_cpu[@]}" | best)
 rw=$(printf '%s\n' "${rsync_wall[@]}" | best)
@@ -59,3 +61,4 @@ printf '%-26s %8d %8d   %s\n' "rsync -a" "$rw" "$rc" "${rsync_wall[*]}"
 printf '%-26s %8d %8d   %s\n' "quorvel-publish --changed" "$pw" "$pc" "${publish_wall[*]}"
 awk -v pw="$pw" -v rw="$rw" -v pc="$pc" -v rc="$rc" \
     'BEGIN { printf "%-26s %8.2f %8.2f\n", "ratio", pw / rw, pc / (rc > 0 ? rc : 1) }'
+awk -v pm="$pm" -v rm="$rm_" 'BEGIN { printf "median wall: rsync %d ms, quorvel-publish %d ms, ratio %.2f\n", rm, pm, pm / rm }'

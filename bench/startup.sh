@@ -3,11 +3,14 @@
 #   (a) from process start until the main window is shown,
 #   (b) from process start until a 20 MB HTML file given on the command line is shown.
 #
-#   bench/startup.sh [PROGRAM] [RUNS]
+#   bench/startup.sh [PROGRAM] [RUNS] [BARE]
 #
 # PROGRAM  the quorvel to time (default: build-rel/bin/quorvel; use a Release build)
 # RUNS     timed runs of each program and case, taken in turn; median and minimum are reported
 #          (default 10)
+# BARE     the anchor: bench/bare_editor of the same build, a bare Qt window with one QScintilla
+#          editor and its HTML lexer (default: bench/bare_editor beside PROGRAM's bin folder);
+#          timed in turn with the others, titled "... - Bare QScintilla"
 # SHOTS=DIR  also saves a screenshot of the screen at the moment each program was seen shown
 #            (first timed run of each case), to check by eye what "shown" was.
 #
@@ -33,7 +36,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(realpath "${1:-$here/../build-rel/bin/quorvel}")
 runs=${2:-10}
+bare=$(realpath "${3:-$(dirname "$program")/../bench/bare_editor}")
 [[ -x $program ]] || { echo "no program at $program (build the Release target quorvel first)" >&2; exit 2; }
+[[ -x $bare ]] || { echo "no anchor at $bare (build the Release target bare_editor first)" >&2; exit 2; }
 
 install_missing() {
     local missing=()
@@ -52,7 +57,7 @@ if [[ -z ${QUORVEL_STARTUP_IN_XVFB:-} ]]; then
     install_missing
     export QUORVEL_STARTUP_IN_XVFB=1 # tells this script, not the programs, that the display is up
     # A random first display number: -a alone races with other xvfb-runs started at the same time.
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$0" "$program" "$runs"
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1600x1000x24" "$0" "$program" "$runs" "$bare"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-startup.XXXXXX")
@@ -224,10 +229,13 @@ quorvel_title='\.:Quorvel:\.$'
 geany_title=' - Geany( \(new instance\))?$'
 geany_big_title="^$(basename "$big" | sed 's/\./\\./g') - .* - Geany( \\(new instance\\))?$"
 geany=(geany -i -s)
+bare_title=' - Bare QScintilla$'
+bare_big_title="^$(basename "$big" | sed 's/\./\\./g') - Bare QScintilla$"
 
 # Untimed first starts: each program creates its settings and fills the disk cache.
 run quorvel "$quorvel_title" "" "$program" > /dev/null
 run geany "$geany_title" "" "${geany[@]}" > /dev/null
+run bare "$bare_title" "" "$bare" > /dev/null
 cat "$big" > /dev/null
 
 declare -A results
@@ -242,6 +250,8 @@ for ((r = 0; r < runs; r++)); do
     results[geany_window]+="$(run geany "$geany_title" "$shot_g" "${geany[@]}")"$'\n'
     results[quorvel_big]+="$(run quorvel "$quorvel_title" "$shot_qb" "$program" "$big")"$'\n'
     results[geany_big]+="$(run geany "$geany_big_title" "$shot_gb" "${geany[@]}" "$big")"$'\n'
+    results[bare_window]+="$(run bare "$bare_title" "" "$bare")"$'\n'
+    results[bare_big]+="$(run bare "$bare_big_title" "" "$bare" "$big")"$'\n'
 done
 
 # Median and minimum of column $1 of the lines on standard input.
@@ -259,7 +269,7 @@ printf '%-22s %-8s %6s %6s   %6s %6s\n' '' '' median min median min
 for case in window big; do
     label="main window"
     [[ $case == big ]] && label="20 MB file in its tab"
-    for prog in quorvel geany; do
+    for prog in quorvel bare geany; do
         data=${results[${prog}_$case]}
         printf '%-22s %-8s %s   %s\n' "$label" "$prog" "$(stats 1 <<< "$data")" "$(stats 2 <<< "$data")"
     done

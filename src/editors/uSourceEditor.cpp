@@ -158,7 +158,10 @@ void TSourceEditor::LoadDocument(const std::string& bytes) {
     FLoading = true;
     const bool utf8 = IsValidUtf8(bytes);
     FDocument->SetUtf8(utf8);
-    std::string text = JoinLines(SplitLines(bytes), "\r\n");
+    // Every break as CR LF and none after the last line, in one pass without a string per line.
+    std::string text = ConvertLineBreaks(bytes, "\r\n");
+    if (!bytes.empty() && (bytes.back() == '\r' || bytes.back() == '\n'))
+        text.resize(text.size() - 2);
     if (!utf8)
         text = QString::fromLatin1(text.data(), qsizetype(text.size())).toStdString();
     SendScintilla(SCI_CLEARALL);

@@ -179,6 +179,36 @@ TEST_F(ChangedOnlyTest, AChangeRemakesExactlyTheEntriesItReaches) {
     EXPECT_EQ(ReadBytes(Out + "plain.html"), "no tags\r\n");
 }
 
+// The second entry of a page listed twice finds the output its first entry just wrote.
+TEST_F(ChangedOnlyTest, APageListedTwiceIsMadeOnceAfterAChange) {
+    Files = {Files[4], Files[0], Files[4]};
+    WriteSite();
+    EXPECT_EQ(PublishAndListMade(), (TLines{"plain.html", "name.html"}));
+    EXPECT_EQ(PublishAndListMade(), TLines{});
+    Dir.Write("src/plain.html", "other text, longer");
+    EXPECT_EQ(PublishAndListMade(), TLines{"plain.html"});
+    EXPECT_EQ(PublishAndListMade(), TLines{});
+}
+
+// A source's hash is kept in the record only while its time is too recent to tell a change.
+TEST_F(ChangedOnlyTest, AHashOfASourceWhoseTimeIsOldIsReadOnceMoreThenDropped) {
+    const int64_t longAgo = 1'600'000'000'000'000'000;
+    SetModifiedNs(Files[4], longAgo);
+    WriteSite();
+    EXPECT_EQ(PublishAndListMade(), All);
+    TPublishManifest manifest = TPublishManifest::Read(Out);
+    ASSERT_NE(manifest.Find("plain.html"), nullptr);
+    TManifestEntry entry = *manifest.Find("plain.html");
+    EXPECT_EQ(entry.SourceHash, "");
+    // As a run right after the source's change records it.
+    entry.SourceHash = ContentHash(ReadBytes(Files[4]));
+    manifest.Set("plain.html", entry);
+    manifest.Write(Out);
+
+    EXPECT_EQ(PublishAndListMade(), TLines{}); // the bytes still match
+    EXPECT_EQ(TPublishManifest::Read(Out).Find("plain.html")->SourceHash, "");
+}
+
 // Whatever changed, a run of only the changed files leaves the tree that a plain run makes.
 TEST_F(ChangedOnlyTest, AChangedRunMakesTheTreeOfAPlainRunByteForByte) {
     const TTags chain{{"A", "<#B#>"}, {"B", "<#C#>"}, {"C", "<#D#>"}, {"D", "d"}};

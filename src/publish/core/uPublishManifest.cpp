@@ -5,7 +5,10 @@
 #include <QCryptographicHash>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <iterator>
+#include <string_view>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -20,12 +23,18 @@ constexpr size_t kFields = 14;
 // Far beyond the record of any site; a larger file is not one this program wrote.
 constexpr size_t kMaxBytes = size_t(512) << 20;
 
+bool IsEscaped(char c) {
+    return c == '%' || c == kSeparator || c == kListSeparator || c == '\n' || c == '\r';
+}
+
 // File names are bytes: the few that would break a line or a field are written as %XX.
-std::string Escaped(const std::string& text) {
-    std::string result;
-    result.reserve(text.size());
+void AppendEscaped(std::string& result, std::string_view text) {
+    if (std::ranges::none_of(text, IsEscaped)) {
+        result.append(text);
+        return;
+    }
     for (const char c : text) {
-        if (c == '%' || c == kSeparator || c == kListSeparator || c == '\n' || c == '\r') {
+        if (IsEscaped(c)) {
             static constexpr char kHex[] = "0123456789ABCDEF";
             const auto byte = static_cast<unsigned char>(c);
             result += '%';
@@ -35,11 +44,20 @@ std::string Escaped(const std::string& text) {
             result += c;
         }
     }
-    return result;
 }
 
-bool Unescaped(const std::string& text, std::string& result) {
+template <class T> void AppendNumber(std::string& text, T value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    text.append(digits, end);
+}
+
+bool Unescaped(std::string_view text, std::string& result) {
     result.clear();
+    if (text.find('%') == std::string_view::npos) {
+        result.assign(text);
+        return true;
+    }
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
             result += text[i];
@@ -55,27 +73,29 @@ bool Unescaped(const std::string& text, std::string& result) {
     return true;
 }
 
-std::vector<std::string> Split(const std::string& line, char separator) {
-    std::vector<std::string> fields;
+// Splits line at separator into exactly fields.size() parts; false for another count.
+template <size_t N>
+bool SplitInto(std::string_view line, char separator, std::array<std::string_view, N>& fields) {
     size_t start = 0;
-    for (;;) {
+    for (size_t i = 0; i < N; ++i) {
         const size_t end = line.find(separator, start);
-        fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos)
-            return fields;
+        if ((end == std::string_view::npos) != (i + 1 == N))
+            return false;
+        fields[i] = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         start = end + 1;
     }
+    return true;
 }
 
-template <class T> bool Number(const std::string& text, T& value) {
+template <class T> bool Number(std::string_view text, T& value) {
     const char* end = text.data() + text.size();
     return !text.empty() && std::from_chars(text.data(), end, value).ptr == end;
 }
 
 // One line of the file into output and entry; false for a damaged line.
-bool ParseLine(const std::string& line, std::string& output, TManifestEntry& entry) {
-    const std::vector<std::string> f = Split(line, kSeparator);
-    if (f.size() != kFields)
+bool ParseLine(std::string_view line, std::string& output, TManifestEntry& entry) {
+    std::array<std::string_view, kFields> f;
+    if (!SplitInto(line, kSeparator, f))
         return false;
     int exists = 0;
     if (!Unescaped(f[0], output) || !Unescaped(f[1], entry.Source) || !Number(f[2], entry.SourceSize) ||
@@ -84,17 +104,20 @@ bool ParseLine(const std::string& line, std::string& output, TManifestEntry& ent
         !Number(f[9], entry.Output.Inode) || !Number(f[12], entry.SourceChangedNs) ||
         !Number(f[13], entry.SourceInode))
         return false;
-    entry.SourceHash = f[4] == "-" ? std::string() : f[4];
+    entry.SourceHash = f[4] == "-" ? std::string_view() : f[4];
     entry.Output.Exists = exists != 0;
-    entry.Fingerprint = f[10] == "-" ? std::string() : f[10];
+    entry.Fingerprint = f[10] == "-" ? std::string_view() : f[10];
     entry.Placeholders.clear();
-    if (!f[11].empty())
-        for (const std::string& item : Split(f[11], kListSeparator)) {
-            std::string placeholder;
-            if (!Unescaped(item, placeholder))
-                return false;
-            entry.Placeholders.push_back(std::move(placeholder));
-        }
+    for (size_t start = 0; start < f[11].size();) {
+        const size_t end = std::min(f[11].find(kListSeparator, start), f[11].size());
+        std::string placeholder;
+        if (!Unescaped(f[11].substr(start, end - start), placeholder))
+            return false;
+        entry.Placeholders.push_back(std::move(placeholder));
+        start = end + 1;
+        if (end + 1 == f[11].size()) // a trailing separator stands for a last, empty item
+            entry.Placeholders.emplace_back();
+    }
     return true;
 }
 
@@ -103,7 +126,7 @@ bool ParseLine(const std::string& line, std::string& output, TManifestEntry& ent
 TFileStamp StampOf(const std::string& path) {
 #ifdef Q_OS_UNIX
     struct stat info {};
-    if (::stat(FsPath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) // the bytes FsPath would give
         return {};
     constexpr int64_t kNs = 1'000'000'000;
     return {true, int64_t(info.st_size), int64_t(info.st_mtim.tv_sec) * kNs + info.st_mtim.tv_nsec,
@@ -135,12 +158,14 @@ TPublishManifest TPublishManifest::Read(const std::string& destRoot) {
         return {}; // missing, not a regular file, or too large to be ours
     }
     TPublishManifest manifest;
+    manifest.FText = std::make_shared<const std::string>(std::move(text));
     std::string output;
     TManifestEntry entry;
+    const std::string_view bytes = *manifest.FText;
     size_t start = 0;
-    for (bool header = true; start < text.size(); header = false) {
-        const size_t end = std::min(text.find('\n', start), text.size());
-        const std::string line = text.substr(start, end - start);
+    for (bool header = true; start < bytes.size(); header = false) {
+        const size_t end = std::min(bytes.find('\n', start), bytes.size());
+        const std::string_view line = bytes.substr(start, end - start);
         start = end + 1;
         if (header) {
             if (line != kHeader)
@@ -148,7 +173,9 @@ TPublishManifest TPublishManifest::Read(const std::string& destRoot) {
         } else if (!ParseLine(line, output, entry)) {
             return {}; // a damaged file is not trusted at all
         } else {
-            manifest.FEntries[output] = entry;
+            // Written in key order, so each key normally goes at the end.
+            manifest.FEntries.insert_or_assign(manifest.FEntries.end(), std::move(output),
+                                               TStored{std::move(entry), line});
         }
     }
     return manifest;
@@ -156,42 +183,59 @@ TPublishManifest TPublishManifest::Read(const std::string& destRoot) {
 
 void TPublishManifest::Write(const std::string& destRoot) const {
     std::string text = std::string(kHeader) + '\n';
-    for (const auto& [output, e] : FEntries) {
-        std::string placeholders;
-        for (const std::string& placeholder : e.Placeholders)
-            placeholders +=
-                (placeholders.empty() ? "" : std::string(1, kListSeparator)) + Escaped(placeholder);
-        const std::string fields[kFields] = {Escaped(output),
-                                             Escaped(e.Source),
-                                             std::to_string(e.SourceSize),
-                                             std::to_string(e.SourceModifiedNs),
-                                             e.SourceHash.empty() ? "-" : e.SourceHash,
-                                             e.Output.Exists ? "1" : "0",
-                                             std::to_string(e.Output.Size),
-                                             std::to_string(e.Output.ModifiedNs),
-                                             std::to_string(e.Output.ChangedNs),
-                                             std::to_string(e.Output.Inode),
-                                             e.Fingerprint.empty() ? "-" : e.Fingerprint,
-                                             placeholders,
-                                             std::to_string(e.SourceChangedNs),
-                                             std::to_string(e.SourceInode)};
-        for (size_t i = 0; i < kFields; ++i) {
-            text += fields[i];
-            text += i + 1 < kFields ? kSeparator : '\n';
+    text.reserve(FEntries.size() * 256);
+    for (const auto& [output, stored] : FEntries) {
+        if (!stored.Line.empty()) { // read and left alone: its line as it was
+            text.append(stored.Line);
+            text += '\n';
+            continue;
         }
+        const TManifestEntry& e = stored.Entry;
+        AppendEscaped(text, output);
+        text += kSeparator;
+        AppendEscaped(text, e.Source);
+        text += kSeparator;
+        AppendNumber(text, e.SourceSize);
+        text += kSeparator;
+        AppendNumber(text, e.SourceModifiedNs);
+        text += kSeparator;
+        text += e.SourceHash.empty() ? "-" : e.SourceHash;
+        text += kSeparator;
+        text += e.Output.Exists ? '1' : '0';
+        text += kSeparator;
+        AppendNumber(text, e.Output.Size);
+        text += kSeparator;
+        AppendNumber(text, e.Output.ModifiedNs);
+        text += kSeparator;
+        AppendNumber(text, e.Output.ChangedNs);
+        text += kSeparator;
+        AppendNumber(text, e.Output.Inode);
+        text += kSeparator;
+        text += e.Fingerprint.empty() ? "-" : e.Fingerprint;
+        text += kSeparator;
+        for (size_t i = 0; i < e.Placeholders.size(); ++i) {
+            if (i > 0)
+                text += kListSeparator;
+            AppendEscaped(text, e.Placeholders[i]);
+        }
+        text += kSeparator;
+        AppendNumber(text, e.SourceChangedNs);
+        text += kSeparator;
+        AppendNumber(text, e.SourceInode);
+        text += '\n';
     }
     SaveFileAtomically(destRoot + FileName, text, ESaveMode::Replaceable);
 }
 
 const TManifestEntry* TPublishManifest::Find(const std::string& output) const {
     const auto found = FEntries.find(output);
-    return found == FEntries.end() ? nullptr : &found->second;
+    return found == FEntries.end() ? nullptr : &found->second.Entry;
 }
 
 void TPublishManifest::Set(const std::string& output, TManifestEntry entry) {
     auto [found, added] = FEntries.try_emplace(output);
-    if (added || found->second != entry) {
-        found->second = std::move(entry);
+    if (added || found->second.Entry != entry) {
+        found->second = {std::move(entry), {}};
         FChanged = true;
     }
 }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// What one status query tells of a file, enough to see that it was changed or replaced.
@@ -55,7 +57,12 @@ public:
     [[nodiscard]] size_t Size() const { return FEntries.size(); }
 
 private:
-    std::map<std::string, TManifestEntry> FEntries;
+    struct TStored {
+        TManifestEntry Entry;
+        std::string_view Line; // the entry's line as read, in FText; empty once set anew
+    };
+    std::map<std::string, TStored> FEntries;
+    std::shared_ptr<const std::string> FText; // the file as read: unchanged entries are written back from it
     bool FChanged = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QString>
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <thread>
 
@@ -24,6 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kRule(PublishRuleWidth, '-');
+#ifdef Q_OS_WIN
+constexpr char kPathSeparators[] = "/\\";
+#else
+constexpr char kPathSeparators[] = "/";
+#endif
 
 constexpr char kNotCreated[] = " - Not Created in Output due to error";
 constexpr char kNotCopied[] = " - Not copied to Output due to error";
@@ -43,7 +49,7 @@ struct TFileId {
 TFileId FileIdOf(const std::string& path) {
 #ifdef Q_OS_UNIX
     struct stat info {};
-    if (path.empty() || ::stat(FsPath(path).c_str(), &info) != 0)
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) // the bytes FsPath would give
         return {};
     constexpr int64_t kNs = 1'000'000'000;
     TFileStamp stamp;
@@ -57,15 +63,49 @@ TFileId FileIdOf(const std::string& path) {
 #endif
 }
 
+// True when lexically_normal would give the path back unchanged: no "." or ".." and no empty
+// name between separators (a trailing separator is kept by it).
+bool IsLexicallyNormal(std::string_view path) {
+#ifdef Q_OS_WIN
+    return false; // separators and root names need the library there
+#else
+    if (path.empty())
+        return true;
+    size_t start = path.front() == '/' ? 1 : 0;
+    if (start == 1 && path.size() > 1 && path[1] == '/')
+        return false;
+    while (start < path.size()) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+#endif
+}
+
 // "." and ".." resolved without asking the file system; the bytes of the names are kept.
 std::string CleanPath(const std::string& path) {
+    if (IsLexicallyNormal(path))
+        return path; // most paths: no path object to build and take apart
     return CorePath(FsPath(path).lexically_normal());
+}
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool IsAscii(const std::string& text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // Equal in any letter case: names that are UTF-8 by Unicode's rules, others byte for byte.
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
     if (a == b)
         return true;
+    if (IsAscii(a) && IsAscii(b)) // folding changes only A to Z there
+        return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
     const QString qa = QString::fromStdString(a);
     const QString qb = QString::fromStdString(b);
     if (qa.toStdString() != a || qb.toStdString() != b)
@@ -111,6 +151,58 @@ std::string JoinedList(const std::vector<std::string>& items) {
 
 } // namespace
 
+struct TPublisher::TEntryStatus {
+    TFileId Source;
+    std::string Destination; // "" outside the Source Root (or when there is no source)
+    TFileId Target;
+};
+
+// Takes the status queries of the file list on a thread of its own while the run decides and
+// writes, as a second process would; the run takes them in list order.
+class TPublisher::TStatusAhead {
+public:
+    explicit TStatusAhead(const TPublisher& publisher)
+        : FSlots(publisher.FFiles.size()), FThread([this, &publisher] { Work(publisher); }) {}
+    ~TStatusAhead() {
+        FStop = true;
+        FThread.join();
+    }
+    TStatusAhead(const TStatusAhead&) = delete;
+    TStatusAhead& operator=(const TStatusAhead&) = delete;
+
+    /// The entry's status, or none when the thread could not take it (the run then does).
+    std::optional<TEntryStatus> Take(size_t index) {
+        for (size_t ready = FReady.load(std::memory_order_acquire); ready <= index;
+             ready = FReady.load(std::memory_order_acquire))
+            FReady.wait(ready, std::memory_order_acquire);
+        if (index >= FTaken)
+            return std::nullopt;
+        return std::move(FSlots[index]);
+    }
+
+private:
+    void Work(const TPublisher& publisher) {
+        size_t i = 0;
+        try {
+            for (; i < FSlots.size() && !FStop; ++i) {
+                FSlots[i] = publisher.StatusOf(publisher.FFiles[i]);
+                FReady.store(i + 1, std::memory_order_release);
+                FReady.notify_one();
+            }
+        } catch (...) { // no memory left: the run queries the rest itself
+        }
+        FTaken = i;
+        FReady.store(FSlots.size(), std::memory_order_release);
+        FReady.notify_one();
+    }
+
+    std::vector<TEntryStatus> FSlots;
+    std::atomic<size_t> FTaken{SIZE_MAX}; // the slots before this one hold a status, once the thread is done
+    std::atomic<size_t> FReady{0};
+    std::atomic<bool> FStop{false};
+    std::thread FThread; // last: started once the rest is made
+};
+
 bool IsFailureLogLine(const std::string& line) {
     return line.find(kNotCreated) != std::string::npos || line.find(kNotCopied) != std::string::npos ||
            line.ends_with(kOutsideDestRoot) || line.starts_with(kStatisticsNotWritten);
@@ -118,6 +210,8 @@ bool IsFailureLogLine(const std::string& line) {
 
 TPublisher::TPublisher(TPublishSettings settings, TPublishEvents events)
     : FSettings(std::move(settings)), FEvents(std::move(events)) {}
+
+TPublisher::~TPublisher() = default;
 
 void TPublisher::WriteLog(const std::string& line) const {
     if (FEvents.Log)
@@ -167,23 +261,31 @@ bool TPublisher::WantsProjectSave() const {
 
 TPublishResult TPublisher::Publish() {
     TPublishResult result;
-    FTags = std::make_unique<TTagContext>(FSettings.ProjectFile, FSettings.ConfigFile);
-    FTags->FreezeSources(); // the files as they stand when the run begins
     FRealDestRoot = RealFolder(FsPath(FSettings.DestRoot));
     FStart = fs::file_time_type::clock::now();
     FStartNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                    std::chrono::file_clock::to_sys(FStart).time_since_epoch())
                    .count();
+    FPipeline.reset();
+    FMadeThisRun.clear();
+    // The status queries begin at once, beside the reading of the record and the tag files.
+    if (FSettings.PrepareThreads != 0 && std::thread::hardware_concurrency() > 1 && RootsApart())
+        FStatusAhead = std::make_unique<TStatusAhead>(*this);
+    // Ended with the run, however it ends.
+    const auto endPipeline = qScopeGuard([this] {
+        FPipeline.reset();
+        FStatusAhead.reset();
+    });
+    FTags = std::make_unique<TTagContext>(FSettings.ProjectFile, FSettings.ConfigFile);
+    FTags->FreezeSources(); // the files as they stand when the run begins
     // Kept by every run, so that a later run of only the changed files can use it.
     FManifest = TPublishManifest::Read(FSettings.DestRoot);
     FValues.clear();
     FTagOrder.clear();
-    FPipeline.reset();
+    FFingerprints.clear();
     if (const int threads = PrepareThreads(); threads > 0)
         FPipeline = std::make_unique<TPagePipeline>(FFiles, FSettings.ProjectFile, FSettings.ConfigFile,
                                                     FOptions.BrioTag, threads);
-    // Ended with the run, however it ends.
-    const auto endPipeline = qScopeGuard([this] { FPipeline.reset(); });
 
     const int count = static_cast<int>(FFiles.size());
     WriteLog("Publishing begins @ " + DateTimeText());
@@ -231,22 +333,37 @@ TPublishResult TPublisher::Publish() {
     return result;
 }
 
+TPublisher::TEntryStatus TPublisher::StatusOf(const std::string& entry) const {
+    TEntryStatus status;
+    status.Source = FileIdOf(entry);
+    if (status.Source.IsFile)
+        status.Destination = DestinationOf(entry);
+    if (!status.Destination.empty())
+        status.Target = FileIdOf(status.Destination);
+    return status;
+}
+
 void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
     const std::string& entry = FFiles[index];
-    const TFileId source = FileIdOf(entry);
+    std::optional<TEntryStatus> ahead = FStatusAhead ? FStatusAhead->Take(index) : std::nullopt;
+    // A list that names an output twice: its second status was taken before the first write.
+    if (ahead && FMadeThisRun.contains(ahead->Destination))
+        ahead.reset();
+    const TEntryStatus status = ahead ? std::move(*ahead) : StatusOf(entry);
+    const TFileId& source = status.Source;
     if (!source.IsFile) {
         ++result.Missing;
         if (FSettings.DryRun)
             WriteLog(entry + " - Missing, skipped");
         return;
     }
-    const std::string destination = DestinationOf(entry);
+    const std::string& destination = status.Destination;
     if (destination.empty()) {
         ++result.Outside;
         WriteLog(entry + " - Outside the Source Root, skipped");
         return;
     }
-    const TFileId target = FileIdOf(destination);
+    const TFileId& target = status.Target;
     if (IsSameFile(entry, source, destination, target)) {
         ++result.Outside;
         WriteLog(entry + " - Destination is the source itself, skipped");
@@ -259,11 +376,14 @@ void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
     }
     std::string everyRunToken;
     if (FSettings.OnlyChanged && IsUnchanged(entry, destination, source.Stamp, target.Stamp, everyRunToken)) {
+        ForgetOldSourceHash(destination, source.Stamp);
         ++result.Unchanged;
         WriteLog(destination + UnchangedLogSuffix);
         return;
     }
     FManifest.Remove(ManifestKey(destination)); // put back once the output is made
+    if (FStatusAhead)
+        FMadeThisRun.insert(destination);
     if (IsTextFileKind(FileKindOf(entry).Kind))
         PublishTextFile(index, entry, destination, target.IsFile, result);
     else
@@ -273,15 +393,18 @@ void TPublisher::PublishEntry(size_t index, TPublishResult& result) {
 // Pages are made ahead on the other cores, unless a run of only the changed files reads few
 // of them, or an output may be the source of a later entry (one root inside the other).
 int TPublisher::PrepareThreads() const {
-    if (FSettings.OnlyChanged || FSettings.PrepareThreads == 0)
-        return 0;
-    const fs::path source = FsPath(FSourcePrefix);
-    const fs::path dest = FsPath(CleanPath(FSettings.DestRoot));
-    if (IsWithin(dest, source) || IsWithin(source, dest) || IsWithin(FRealDestRoot, RealFolder(source)))
+    if (FSettings.OnlyChanged || FSettings.PrepareThreads == 0 || !RootsApart())
         return 0;
     if (FSettings.PrepareThreads > 0)
         return FSettings.PrepareThreads;
     return std::max(0, int(std::thread::hardware_concurrency()) - 1);
+}
+
+// Neither root lies in the other, so no output of the run is the source of an entry.
+bool TPublisher::RootsApart() const {
+    const fs::path source = FsPath(FSourcePrefix);
+    const fs::path dest = FsPath(CleanPath(FSettings.DestRoot));
+    return !IsWithin(dest, source) && !IsWithin(source, dest) && !IsWithin(FRealDestRoot, RealFolder(source));
 }
 
 // Made from the same source and tag values as last time, and the output is still the file
@@ -306,11 +429,34 @@ bool TPublisher::IsUnchanged(const std::string& entry, const std::string& destin
     return last->SourceHash.empty() || ContentHash(ReadFileBytes(entry)) == last->SourceHash;
 }
 
+// A source recorded with its hash (changed too recently for its time to tell) whose time is now
+// older than the clock's step: a later change moves its time, so its bytes need not be read again.
+void TPublisher::ForgetOldSourceHash(const std::string& destination, const TFileStamp& source) {
+    const std::string key = ManifestKey(destination);
+    const TManifestEntry* last = FManifest.Find(key);
+    if (!last || last->SourceHash.empty() || FStartNs - source.ModifiedNs < ClockGranularityNs)
+        return;
+    TManifestEntry record = *last;
+    record.SourceHash.clear();
+    FManifest.Set(key, std::move(record));
+}
+
 // The options that shape a text output, the value of every placeholder it used and, for a text
 // with a '#', the names of the tags in the order applied: the order decides what the three
 // passes complete and which of two alike names wins, and a tag defined since may name a
 // placeholder left unknown (whatever characters its name holds).
 std::string TPublisher::Fingerprint(const std::vector<std::string>& placeholders) {
+    // Most outputs use the same few placeholders: each list is hashed once a run.
+    std::string key;
+    for (const std::string& placeholder : placeholders)
+        key.append(std::to_string(placeholder.size())).append(":").append(placeholder);
+    auto [known, added] = FFingerprints.try_emplace(std::move(key));
+    if (added)
+        known->second = MakeFingerprint(placeholders);
+    return known->second;
+}
+
+std::string TPublisher::MakeFingerprint(const std::vector<std::string>& placeholders) {
     std::string text = FOptions.BrioTag ? "tags\n" : "no tags\n";
     if (!FOptions.BrioTag)
         return ContentHash(text);
@@ -460,16 +606,22 @@ std::string TPublisher::DestinationOf(const std::string& entry) const {
     if (path.size() <= FSourcePrefix.size() ||
         !EqualIgnoringCase(path.substr(0, FSourcePrefix.size()), FSourcePrefix))
         return {};
+#ifdef Q_OS_WIN
     return FSettings.DestRoot + CorePath(FsPath(path.substr(FSourcePrefix.size())).make_preferred());
+#else
+    return FSettings.DestRoot + path.substr(FSourcePrefix.size()); // "/" is the preferred separator
+#endif
 }
 
 // A folder of the output that is a link to a folder elsewhere would take the file outside.
 // Decided once per folder: the folders of a site are few, its files many.
 bool TPublisher::InsideDestRoot(const std::string& destination) {
-    const fs::path folder = FsPath(destination).parent_path();
-    const auto [known, added] = FFolderInside.try_emplace(CorePath(folder), false);
+    // Keyed by the text before the file name, which names the folder as parent_path would.
+    const size_t slash = destination.find_last_of(kPathSeparators);
+    const auto [known, added] = FFolderInside.try_emplace(
+        slash == std::string::npos ? std::string() : destination.substr(0, slash + 1), false);
     if (added)
-        known->second = IsWithin(RealFolder(folder), FRealDestRoot);
+        known->second = IsWithin(RealFolder(FsPath(destination).parent_path()), FRealDestRoot);
     return known->second;
 }
 

@@ -6,6 +6,7 @@
 #include "publish/core/uTags.h"
 
 #include <atomic>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /// What one publishing run works on.
@@ -80,6 +82,7 @@ inline constexpr char PublishCancelledLine[] = " - Publishing cancelled.";
 class TPublisher {
 public:
     TPublisher(TPublishSettings settings, TPublishEvents events);
+    ~TPublisher();
 
     /// Prepare, the project save when the project asks for it, then Publish, on one thread.
     TPublishResult Run();
@@ -108,7 +111,12 @@ private:
         bool DuplicateDirs = true;
     };
 
+    class TStatusAhead;
+    struct TEntryStatus; // what the status queries of one entry found
+
     void WriteLog(const std::string& line) const;
+    [[nodiscard]] TEntryStatus StatusOf(const std::string& entry) const;
+    [[nodiscard]] bool RootsApart() const;
     void PublishEntry(size_t index, TPublishResult& result);
     void PublishTextFile(size_t index, const std::string& entry, const std::string& destination, bool exists,
                          TPublishResult& result);
@@ -118,8 +126,10 @@ private:
     [[nodiscard]] bool IsUnchanged(const std::string& entry, const std::string& destination,
                                    const TFileStamp& source, const TFileStamp& output,
                                    std::string& everyRunToken);
+    void ForgetOldSourceHash(const std::string& destination, const TFileStamp& source);
     [[nodiscard]] std::string ManifestKey(const std::string& destination) const;
     [[nodiscard]] std::string Fingerprint(const std::vector<std::string>& placeholders);
+    [[nodiscard]] std::string MakeFingerprint(const std::vector<std::string>& placeholders);
     void RecordOutput(const std::string& entry, const std::string& destination, const TFileStamp& source,
                       const std::string& sourceBytes, std::vector<std::string> placeholders);
     void WriteManifest();
@@ -135,16 +145,19 @@ private:
     TOptions FOptions;
     std::vector<std::string> FFiles;
     std::unique_ptr<TTagContext> FTags;
-    std::unique_ptr<TPagePipeline> FPipeline;  // pages made ahead, taken in list order
-    std::string FSourcePrefix;                 // the Source Root, "." and ".." resolved, ending in '/'
-    std::filesystem::path FRealDestRoot;       // the Destination Root with its links resolved
-    std::set<std::string> FMadeFolders;        // destination folders this run has made
-    std::set<std::string> FCleanedFolders;     // folders whose stale temporary files are gone
-    std::map<std::string, bool> FFolderInside; // destination folders: inside the real Destination Root
-    std::filesystem::file_time_type FStart;    // temporary files older than this are stale
-    int64_t FStartNs = 0;                      // the run's start on the file system's clock
-    TPublishManifest FManifest;                // the last run's record, updated entry by entry
-    std::map<std::string, std::optional<std::string>> FValues; // placeholder values as this run found them
-    std::string FTagOrder;                                     // the placeholders in the order applied
+    std::unique_ptr<TPagePipeline> FPipeline;   // pages made ahead, taken in list order
+    std::unique_ptr<TStatusAhead> FStatusAhead; // status queries made ahead, taken in list order
+    std::set<std::string> FMadeThisRun;         // outputs this run has written, or tried to
+    std::string FSourcePrefix;                  // the Source Root, "." and ".." resolved, ending in '/'
+    std::filesystem::path FRealDestRoot;        // the Destination Root with its links resolved
+    std::set<std::string> FMadeFolders;         // destination folders this run has made
+    std::set<std::string> FCleanedFolders;      // folders whose stale temporary files are gone
+    std::map<std::string, bool> FFolderInside;  // destination folders: inside the real Destination Root
+    std::filesystem::file_time_type FStart;     // temporary files older than this are stale
+    int64_t FStartNs = 0;                       // the run's start on the file system's clock
+    TPublishManifest FManifest;                 // the last run's record, updated entry by entry
+    std::map<std::string, std::optional<std::string>> FValues;  // placeholder values as this run found them
+    std::string FTagOrder;                                      // the placeholders in the order applied
+    std::unordered_map<std::string, std::string> FFingerprints; // by the placeholders used, for this run
     std::atomic<bool> FCancelled = false;
 };
