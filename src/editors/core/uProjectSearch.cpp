@@ -171,12 +171,21 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
     int line = 1;
     // Without a CR every break is an LF, which memchr finds many bytes at a time.
     const bool onlyLF = bytes.find('\r') == std::string_view::npos;
+    // Then the first LF from lineStart on (size for none), found once for each line, which
+    // ends the line of every match on it.
+    qsizetype nextLF = -1;
+    const auto findLF = [&](qsizetype from) {
+        const void* lf = std::memchr(bytes.data() + from, '\n', std::size_t(size - from));
+        return lf ? qsizetype(static_cast<const char*>(lf) - bytes.data()) : size;
+    };
     const auto walkTo = [&](qsizetype target) {
         if (onlyLF) {
-            while (const void* lf = std::memchr(bytes.data() + pos, '\n', std::size_t(target - pos))) {
+            if (nextLF < lineStart)
+                nextLF = findLF(lineStart);
+            while (nextLF < target) {
                 ++line;
-                lineStart = static_cast<const char*>(lf) - bytes.data() + 1;
-                pos = lineStart;
+                lineStart = nextLF + 1;
+                nextLF = findLF(lineStart);
             }
             pos = target;
             return;
@@ -194,11 +203,7 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
         walkTo(range.Start);
         const int startLine = line;
         const qsizetype startLineStart = lineStart;
-        qsizetype lineEnd = range.Start;
-        if (onlyLF) {
-            const std::size_t lf = bytes.find('\n', std::size_t(range.Start));
-            lineEnd = lf == std::string_view::npos ? size : qsizetype(lf);
-        }
+        qsizetype lineEnd = onlyLF ? nextLF : range.Start;
         while (lineEnd < size && !IsBreak(bytes[std::size_t(lineEnd)]))
             ++lineEnd;
         qsizetype shownStart = lineStart;
@@ -712,6 +717,12 @@ private:
 /// Keeps the shown bytes of file's matches' lines, once for the matches sharing a line, so
 /// the list can show them as found however the file changes since.
 void KeepExcerpts(TFileMatches& file, std::string_view bytes) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < file.Matches.size(); ++i)
+        if (i == 0 || file.Matches[i].ShownStart != file.Matches[i - 1].ShownStart ||
+            file.Matches[i].ShownEnd != file.Matches[i - 1].ShownEnd)
+            total += std::size_t(file.Matches[i].ShownEnd - file.Matches[i].ShownStart);
+    file.Excerpts.reserve(total);
     const TSearchMatch* previous = nullptr;
     for (TSearchMatch& match : file.Matches) {
         if (previous && previous->ShownStart == match.ShownStart && previous->ShownEnd == match.ShownEnd) {
