@@ -142,11 +142,48 @@ TProjectSearchPanel::TProjectSearchPanel(TProjectSession& session, TDocumentTabs
 
 TProjectSearchPanel::~TProjectSearchPanel() {
     delete FRun; // cancels and waits for the work, before the members it hands results to go
+    // Its match items read FResults, which goes before the tree.
+    tvResults->clear();
 }
 
 bool TProjectSearchPanel::IsSearching() const {
     return FRun->Running();
 }
+
+namespace {
+
+/// A match in the list: its line's text and the highlighted span are built from the line's
+/// kept bytes each time the view asks, so a search with very many matches decodes only the
+/// rows shown.
+class TMatchItem : public QTreeWidgetItem {
+public:
+    TMatchItem(QTreeWidgetItem* parent, const std::vector<TFileMatches>& results, std::size_t file,
+               std::size_t match)
+        : QTreeWidgetItem(parent), FResults(results), FFile(file), FMatch(match) {}
+
+    [[nodiscard]] QVariant data(int column, int role) const override {
+        if (column != 0 ||
+            (role != Qt::DisplayRole && role != TSearchResultDelegate::HighlightStartRole &&
+             role != TSearchResultDelegate::HighlightLengthRole) ||
+            FFile >= FResults.size() || FMatch >= FResults[FFile].Matches.size())
+            return QTreeWidgetItem::data(column, role);
+        const TFileMatches& file = FResults[FFile];
+        const QString prefix = QStringLiteral("%1: ").arg(file.Matches[FMatch].Line);
+        const TShownLine shown = ShownLineOf(file, FMatch);
+        if (role == Qt::DisplayRole)
+            return prefix + shown.Text;
+        if (role == TSearchResultDelegate::HighlightStartRole)
+            return prefix.size() + shown.Start;
+        return shown.Length;
+    }
+
+private:
+    const std::vector<TFileMatches>& FResults; // the panel's; cleared only with the list
+    std::size_t FFile;
+    std::size_t FMatch;
+};
+
+} // namespace
 
 void TProjectSearchPanel::ShowPanel() {
     show();
@@ -244,14 +281,9 @@ void TProjectSearchPanel::AddResults(std::vector<TFileMatches>& batch) {
         fileItem->setFlags(fileItem->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
         fileItem->setCheckState(0, Qt::Checked);
         for (std::size_t m = 0; m < file.Matches.size(); ++m) {
-            const TSearchMatch& match = file.Matches[m];
-            const QString prefix = QStringLiteral("%1: ").arg(match.Line);
-            auto* item = new QTreeWidgetItem(fileItem);
-            item->setText(0, prefix + match.LineText);
+            auto* item = new TMatchItem(fileItem, FResults, FResults.size(), m);
             item->setData(0, FileIndexRole, int(FResults.size()));
             item->setData(0, MatchIndexRole, int(m));
-            item->setData(0, TSearchResultDelegate::HighlightStartRole, prefix.size() + match.TextStart);
-            item->setData(0, TSearchResultDelegate::HighlightLengthRole, match.TextLength);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, Qt::Checked);
         }

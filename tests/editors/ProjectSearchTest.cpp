@@ -35,10 +35,25 @@ TProjectSearchOptions Options(const char* text, bool matchCase = false, bool who
     return {QString::fromUtf8(text), matchCase, wholeWord, regex};
 }
 
-std::vector<TShownMatch> Shown(const std::vector<TSearchMatch>& matches) {
+/// The matches found in bytes read with encoding, as the list shows them.
+std::vector<TShownMatch> Shown(std::string_view bytes, TTextEncoding encoding,
+                               const std::vector<TSearchMatch>& matches) {
     std::vector<TShownMatch> shown;
-    for (const TSearchMatch& m : matches)
-        shown.push_back({m.Line, m.Bytes.Start, m.Bytes.End, m.LineText.mid(m.TextStart, m.TextLength)});
+    for (const TSearchMatch& m : matches) {
+        const TShownLine line = ShownLineOf(bytes, encoding, m);
+        shown.push_back({m.Line, m.Bytes.Start, m.Bytes.End, line.Text.mid(line.Start, line.Length)});
+    }
+    return shown;
+}
+
+/// A file's matches as the list shows them, from the line pieces kept when searched.
+std::vector<TShownMatch> Shown(const TFileMatches& file) {
+    std::vector<TShownMatch> shown;
+    for (std::size_t i = 0; i < file.Matches.size(); ++i) {
+        const TSearchMatch& m = file.Matches[i];
+        const TShownLine line = ShownLineOf(file, i);
+        shown.push_back({m.Line, m.Bytes.Start, m.Bytes.End, line.Text.mid(line.Start, line.Length)});
+    }
     return shown;
 }
 
@@ -121,17 +136,18 @@ TEST(ProjectSearchTest, FindsWithEachOptionAndReportsLinesAndSpans) {
     for (const TSearchCase& c : cases) {
         const TSearchPattern pattern(c.Options);
         std::optional<TTextEncoding> encoding;
-        EXPECT_EQ(Shown(pattern.FindAll(c.Text, encoding)), c.Expected) << c.Name;
+        const std::vector<TSearchMatch> matches = pattern.FindAll(c.Text, encoding);
+        EXPECT_EQ(Shown(c.Text, encoding.value_or(TTextEncoding::Utf8), matches), c.Expected) << c.Name;
     }
 }
 
 TEST(ProjectSearchTest, ShowsTheLineAroundTheMatch) {
     const TSearchPattern pattern(Options("needle"));
-    const std::vector<TSearchMatch> matches =
-        pattern.FindAll("first\r\n  a needle here\r\nlast", TTextEncoding::Utf8);
+    const std::string text = "first\r\n  a needle here\r\nlast";
+    const std::vector<TSearchMatch> matches = pattern.FindAll(text, TTextEncoding::Utf8);
     ASSERT_EQ(matches.size(), 1u);
-    EXPECT_EQ(matches[0].LineText, QStringLiteral("  a needle here"));
-    EXPECT_EQ(matches[0].TextStart, 4);
+    EXPECT_EQ(ShownLineOf(text, TTextEncoding::Utf8, matches[0]).Text, QStringLiteral("  a needle here"));
+    EXPECT_EQ(ShownLineOf(text, TTextEncoding::Utf8, matches[0]).Start, 4);
 
     // Where an editor selects it: characters from the start of the first and the last line.
     const TSearchPattern across(Options("of\\nli", false, false, true));
@@ -147,8 +163,23 @@ TEST(ProjectSearchTest, ShowsTheLineAroundTheMatch) {
     const std::string longLine = std::string(5000, 'x') + "needle" + std::string(5000, 'y');
     const std::vector<TSearchMatch> inLong = pattern.FindAll(longLine, TTextEncoding::Utf8);
     ASSERT_EQ(inLong.size(), 1u);
-    EXPECT_LT(inLong[0].LineText.size(), 400);
-    EXPECT_EQ(inLong[0].LineText.mid(inLong[0].TextStart, inLong[0].TextLength), QStringLiteral("needle"));
+    const TShownLine piece = ShownLineOf(longLine, TTextEncoding::Utf8, inLong[0]);
+    EXPECT_LT(piece.Text.size(), 400);
+    EXPECT_TRUE(piece.Text.startsWith(QStringLiteral("...")));
+    EXPECT_EQ(piece.Text.mid(piece.Start, piece.Length), QStringLiteral("needle"));
+}
+
+TEST(ProjectSearchTest, KeepsEachMatchsLineAsFound) {
+    // Matches sharing a line share its kept bytes; each still shows its own line and span.
+    const TSearchPattern pattern(Options("needle"));
+    const std::string text = "a needle\n\xC3\xA9 needle b needle\nc";
+    const TFileSearchResult result = SearchSource(pattern, {"open.html", text});
+    ASSERT_EQ(result.Kind, TFileSearchResult::TKind::Searched);
+    const std::vector<TShownMatch> expected = {
+        {1, 2, 8, "needle"}, {2, 12, 18, "needle"}, {2, 21, 27, "needle"}};
+    EXPECT_EQ(Shown(result.Found), expected);
+    EXPECT_EQ(ShownLineOf(result.Found, 2).Text, QStringLiteral("\u00E9 needle b needle"));
+    EXPECT_EQ(ShownLineOf(result.Found, 2).Start, 11);
 }
 
 TEST(ProjectSearchTest, BadPatternsAreRefusedWithAMessage) {
@@ -252,7 +283,7 @@ TEST(ProjectSearchTest, ReadsEachFileWholeWhateverItsSizeAndTheFileBefore) {
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const auto size = qsizetype(sizes[i]);
         SCOPED_TRACE(sizes[i]);
-        EXPECT_EQ(Shown(found[i].Matches),
+        EXPECT_EQ(Shown(found[i]),
                   (std::vector<TShownMatch>{{1, 0, 6, "needle"}, {1, size - 6, size, "needle"}}));
     }
 }

@@ -146,6 +146,30 @@ TEST_F(ProjectSearchPanelTest, CtrlShiftFListsMatchesByFileAndADoubleClickOpensA
     EXPECT_EQ(editor->synEdit->selectedText(), "hello");
 }
 
+TEST_F(ProjectSearchPanelTest, ResultsShowTheLinesAsFoundAfterTheFileChangesOnDisk) {
+    const std::string longLine = std::string(1000, 'x') + "hello" + std::string(1000, 'y');
+    const std::string page = Write("site/a.html", "one hello\n" + longLine + "\nhello hello\n");
+    TProjectSearchPanel& panel = StartWithFiles({page});
+    Find(panel, "hello");
+    QTreeWidgetItem* pageItem = FileItem(panel, page);
+    ASSERT_TRUE(pageItem);
+    ASSERT_EQ(pageItem->childCount(), 4);
+    const auto rows = [&] {
+        QStringList shown;
+        for (int i = 0; i < pageItem->childCount(); ++i)
+            shown << pageItem->child(i)->text(0).left(12) + "|" + Highlighted(*pageItem->child(i));
+        return shown;
+    };
+    const QStringList expected = {"1: one hello|hello", "2: ...xxxxxx|hello", "3: hello hel|hello",
+                                  "3: hello hel|hello"};
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(pageItem->child(3)->data(0, TSearchResultDelegate::HighlightStartRole).toInt(), 9);
+
+    Write("site/a.html", "other\nbytes hello\n");
+    (void)panel.tvResults->viewport()->grab(); // the rows painted after the change
+    EXPECT_EQ(rows(), expected);
+}
+
 TEST_F(ProjectSearchPanelTest, ReplaceChangesOpenTabsInTheirEditorsAndWritesClosedFilesOnly) {
     const std::string open = Write("site/open.html", "one foo\r\nfoo two\r\n");
     const std::string closed = Write("site/closed.html", "caf\xE9 foo\n");

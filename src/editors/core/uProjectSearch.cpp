@@ -157,7 +157,8 @@ qsizetype CodePoints(std::string_view bytes, qsizetype from, qsizetype to, TText
     return count;
 }
 
-/// Fills in line numbers and line texts of matches found at ranges, walking the text once.
+/// Fills in line numbers and the shown pieces of lines of matches found at ranges, walking the
+/// text once.
 /// ASCII bytes may come as Latin-1, which reads the same and needs no decoding to measure.
 std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding encoding,
                                           const std::vector<TByteRange>& ranges,
@@ -170,17 +171,21 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
     int line = 1;
     // Without a CR every break is an LF, which memchr finds many bytes at a time.
     const bool onlyLF = bytes.find('\r') == std::string_view::npos;
-    const auto decodedLength = [&](qsizetype from, qsizetype to) {
-        return encoding == TTextEncoding::Latin1
-                   ? to - from
-                   : DecodeText(bytes.substr(std::size_t(from), std::size_t(to - from)), encoding).size();
+    // Then the first LF from lineStart on (size for none), found once for each line, which
+    // ends the line of every match on it.
+    qsizetype nextLF = -1;
+    const auto findLF = [&](qsizetype from) {
+        const void* lf = std::memchr(bytes.data() + from, '\n', std::size_t(size - from));
+        return lf ? qsizetype(static_cast<const char*>(lf) - bytes.data()) : size;
     };
     const auto walkTo = [&](qsizetype target) {
         if (onlyLF) {
-            while (const void* lf = std::memchr(bytes.data() + pos, '\n', std::size_t(target - pos))) {
+            if (nextLF < lineStart)
+                nextLF = findLF(lineStart);
+            while (nextLF < target) {
                 ++line;
-                lineStart = static_cast<const char*>(lf) - bytes.data() + 1;
-                pos = lineStart;
+                lineStart = nextLF + 1;
+                nextLF = findLF(lineStart);
             }
             pos = target;
             return;
@@ -198,11 +203,7 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
         walkTo(range.Start);
         const int startLine = line;
         const qsizetype startLineStart = lineStart;
-        qsizetype lineEnd = range.Start;
-        if (onlyLF) {
-            const std::size_t lf = bytes.find('\n', std::size_t(range.Start));
-            lineEnd = lf == std::string_view::npos ? size : qsizetype(lf);
-        }
+        qsizetype lineEnd = onlyLF ? nextLF : range.Start;
         while (lineEnd < size && !IsBreak(bytes[std::size_t(lineEnd)]))
             ++lineEnd;
         qsizetype shownStart = lineStart;
@@ -222,14 +223,9 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
         TSearchMatch match;
         match.Bytes = range;
         match.Line = line;
-        match.LineText =
-            DecodeText(bytes.substr(std::size_t(shownStart), std::size_t(shownEnd - shownStart)), encoding);
-        match.TextStart = decodedLength(shownStart, range.Start);
-        if (shownStart > lineStart) {
-            match.LineText.prepend(QStringLiteral("..."));
-            match.TextStart += 3;
-        }
-        match.TextLength = decodedLength(range.Start, std::min(range.End, shownEnd));
+        match.ShownStart = shownStart;
+        match.ShownEnd = shownEnd;
+        match.Clipped = shownStart > lineStart;
         if (i < decodedStarts.size())
             match.DecodedStart = decodedStarts[i];
         match.Column = CodePoints(bytes, startLineStart, range.Start, encoding);
@@ -242,6 +238,28 @@ std::vector<TSearchMatch> DescribeMatches(std::string_view bytes, TTextEncoding 
         matches.push_back(std::move(match));
     }
     return matches;
+}
+
+/// The match from..to of piece, the shown bytes of its line, read with encoding.
+TShownLine ShownPiece(std::string_view piece, TTextEncoding encoding, qsizetype from, qsizetype to,
+                      bool clipped) {
+    const auto size = qsizetype(piece.size());
+    from = std::clamp<qsizetype>(from, 0, size);
+    to = std::clamp<qsizetype>(to, from, size);
+    const auto decodedLength = [&](qsizetype a, qsizetype b) {
+        return encoding == TTextEncoding::Latin1
+                   ? b - a
+                   : DecodeText(piece.substr(std::size_t(a), std::size_t(b - a)), encoding).size();
+    };
+    TShownLine shown;
+    shown.Text = DecodeText(piece, encoding);
+    shown.Start = decodedLength(0, from);
+    shown.Length = decodedLength(from, to);
+    if (clipped) {
+        shown.Text.prepend(QStringLiteral("..."));
+        shown.Start += 3;
+    }
+    return shown;
 }
 
 QString QuotedPattern(const TProjectSearchOptions& options) {
@@ -258,6 +276,27 @@ bool IsAsciiText(const QString& text) {
 }
 
 } // namespace
+
+TShownLine ShownLineOf(std::string_view bytes, TTextEncoding encoding, const TSearchMatch& match) {
+    const auto size = qsizetype(bytes.size());
+    const qsizetype from = std::clamp<qsizetype>(match.ShownStart, 0, size);
+    const qsizetype to = std::clamp<qsizetype>(match.ShownEnd, from, size);
+    return ShownPiece(bytes.substr(std::size_t(from), std::size_t(to - from)), encoding,
+                      match.Bytes.Start - from, std::min(match.Bytes.End, to) - from, match.Clipped);
+}
+
+TShownLine ShownLineOf(const TFileMatches& file, std::size_t index) {
+    if (index >= file.Matches.size())
+        return {};
+    const TSearchMatch& match = file.Matches[index];
+    const std::string_view kept = file.Excerpts;
+    const qsizetype length = match.ShownEnd - match.ShownStart;
+    if (match.Excerpt < 0 || length < 0 || match.Excerpt + length > qsizetype(kept.size()))
+        return {};
+    return ShownPiece(kept.substr(std::size_t(match.Excerpt), std::size_t(length)), file.Encoding,
+                      match.Bytes.Start - match.ShownStart,
+                      std::min(match.Bytes.End, match.ShownEnd) - match.ShownStart, match.Clipped);
+}
 
 TTextEncoding EditorEncodingOf(std::string_view bytes) {
     // Most pages are ASCII, which is UTF-8 without decoding anything.
@@ -675,6 +714,28 @@ private:
     QString FError;
 };
 
+/// Keeps the shown bytes of file's matches' lines, once for the matches sharing a line, so
+/// the list can show them as found however the file changes since.
+void KeepExcerpts(TFileMatches& file, std::string_view bytes) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < file.Matches.size(); ++i)
+        if (i == 0 || file.Matches[i].ShownStart != file.Matches[i - 1].ShownStart ||
+            file.Matches[i].ShownEnd != file.Matches[i - 1].ShownEnd)
+            total += std::size_t(file.Matches[i].ShownEnd - file.Matches[i].ShownStart);
+    file.Excerpts.reserve(total);
+    const TSearchMatch* previous = nullptr;
+    for (TSearchMatch& match : file.Matches) {
+        if (previous && previous->ShownStart == match.ShownStart && previous->ShownEnd == match.ShownEnd) {
+            match.Excerpt = previous->Excerpt;
+        } else {
+            match.Excerpt = qsizetype(file.Excerpts.size());
+            file.Excerpts.append(
+                bytes.substr(std::size_t(match.ShownStart), std::size_t(match.ShownEnd - match.ShownStart)));
+        }
+        previous = &match;
+    }
+}
+
 TFileSearchResult SearchWith(const TSearchPattern& pattern, const TSearchSource& source,
                              TReadBuffer& buffer) {
     TFileSearchResult result;
@@ -683,8 +744,10 @@ TFileSearchResult SearchWith(const TSearchPattern& pattern, const TSearchSource&
         result.Found.FromEditor = true;
         result.Found.Encoding = TTextEncoding::Utf8;
         result.Found.Matches = pattern.FindAll(*source.EditorText, TTextEncoding::Utf8);
-        if (!result.Found.Matches.empty())
+        if (!result.Found.Matches.empty()) {
             result.Found.Digest = SearchDigest(*source.EditorText);
+            KeepExcerpts(result.Found, *source.EditorText);
+        }
         return result;
     }
     if (FileKindOf(source.Path).Kind == EFileKind::Image) {
@@ -707,8 +770,10 @@ TFileSearchResult SearchWith(const TSearchPattern& pattern, const TSearchSource&
     std::optional<TTextEncoding> encoding;
     result.Found.Matches = pattern.FindAll(bytes, encoding);
     result.Found.Encoding = encoding.value_or(TTextEncoding::Utf8);
-    if (!result.Found.Matches.empty())
+    if (!result.Found.Matches.empty()) {
         result.Found.Digest = SearchDigest(bytes);
+        KeepExcerpts(result.Found, bytes);
+    }
     return result;
 }
 

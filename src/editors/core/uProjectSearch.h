@@ -29,11 +29,15 @@ struct TSearchSource {
 
 /// One match: where it lies in the bytes searched and how the list shows it.
 struct TSearchMatch {
-    TByteRange Bytes;        // in the text searched (the file's bytes or the editor's UTF-8)
-    int Line = 0;            // 1-based; line breaks are CR LF, LF or a CR alone
-    QString LineText;        // the line (or a piece of a long one) holding the match's start
-    qsizetype TextStart = 0; // the match in LineText, clipped to it
-    qsizetype TextLength = 0;
+    TByteRange Bytes; // in the text searched (the file's bytes or the editor's UTF-8)
+    int Line = 0;     // 1-based; line breaks are CR LF, LF or a CR alone
+    // The bytes the list shows of the line holding the match's start (a piece of a long
+    // one, Clipped when it begins after the line's start), and where a file's Excerpts keep
+    // them; the text is only decoded when shown (ShownLineOf).
+    qsizetype ShownStart = 0;
+    qsizetype ShownEnd = 0;
+    qsizetype Excerpt = 0;
+    bool Clipped = false;
     qsizetype DecodedStart = -1; // the match in the whole decoded text (regular expressions)
     // Where an editor selects the match: characters (code points) from the start of Line
     // to the start, and from the start of EndLine to the end.
@@ -49,6 +53,15 @@ struct TFileMatches {
     TTextEncoding Encoding = TTextEncoding::Utf8;
     QByteArray Digest; // of the bytes searched, so a replace can tell they are unchanged
     std::vector<TSearchMatch> Matches;
+    std::string Excerpts; // the shown bytes of the matches' lines, as they were when searched
+};
+
+/// A match as the list shows it: the line's text and the match in it.
+struct TShownLine {
+    QString Text;
+    qsizetype Start = 0; // clipped to Text
+    qsizetype Length = 0;
+    friend bool operator==(const TShownLine&, const TShownLine&) = default;
 };
 
 /// What a file gave when searched.
@@ -109,6 +122,12 @@ private:
 [[nodiscard]] bool LooksBinary(std::string_view bytes);
 /// The digest TFileMatches keeps of searched bytes.
 [[nodiscard]] QByteArray SearchDigest(std::string_view bytes);
+
+/// How the list shows match, found in bytes read with encoding.
+[[nodiscard]] TShownLine ShownLineOf(std::string_view bytes, TTextEncoding encoding,
+                                     const TSearchMatch& match);
+/// How the list shows a file's match number index, from the bytes kept when it was searched.
+[[nodiscard]] TShownLine ShownLineOf(const TFileMatches& file, std::size_t index);
 
 /// The most bytes a file may have to be searched or replaced in.
 inline constexpr std::size_t MaxSearchedFileBytes = std::size_t(128) << 20;
