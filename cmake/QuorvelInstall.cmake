@@ -1,16 +1,17 @@
 # Installs the editor like a desktop application and packages it for Debian:
 #
 #   bin/quorvel, bin/quorvel-publish               (src/app)
-#   lib/quorvel/quorvel-webengine.so               the preview's browser engine (src/preview)
+#   lib/quorvel/plugins/quorvel-webengine.so       the preview's browser engine (src/preview)
 #   share/quorvel/Defaults/, share/quorvel/Help/   found by ProgramDirFor() from bin/
 #   share/applications/, share/metainfo/, share/mime/packages/, share/icons/hicolor/
 #   share/man/man1/, share/doc/quorvel/ (copyright, changelog.gz), share/lintian/overrides/
 #
 #   cmake --install build --prefix /usr/local      or      cd build && cpack -G DEB
 include(GNUInstallDirs)
-# The browser engine's view, loaded with the first preview from lib/quorvel/.
+# The browser engine's view, loaded with the first preview from lib/quorvel/plugins/ (a private
+# module: not in a folder the dynamic linker searches, so the package needs no ldconfig call).
 if(TARGET quorvel-webengine)
-    install(TARGETS quorvel-webengine LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/quorvel")
+    install(TARGETS quorvel-webengine LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/quorvel/plugins")
 endif()
 
 # The date of a YYYY-MM-DD day as Debian changelogs write it ("Wed, 16 Dec 2026 12:00:00 +0000").

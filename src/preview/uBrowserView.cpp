@@ -8,14 +8,17 @@
 
 namespace {
 
-/// The engine's module: beside the program (the build's bin/), or in lib/quorvel/ of the
-/// installation.
+/// The engine's module: beside the program (the build's bin/), or in lib/quorvel/plugins/ of the
+/// installation. The build's own folder is asked only by a program inside the build tree (its
+/// tests): an installed program never loads code from where it was built.
 TMakeBrowserView LoadModule() {
     static TMakeBrowserView make = [] {
-        const QString app = QCoreApplication::applicationDirPath();
-        const QStringList places = {app, app + QStringLiteral("/../lib/quorvel"),
-                                    app + QString::fromUtf8("/../" QUORVEL_LIBDIR "/quorvel"),
-                                    QString::fromUtf8(QUORVEL_BUILD_MODULE_DIR)};
+        const QString app = QDir::cleanPath(QCoreApplication::applicationDirPath());
+        QStringList places = {app, app + QStringLiteral("/../lib/quorvel/plugins"),
+                              app + QString::fromUtf8("/../" QUORVEL_LIBDIR "/quorvel/plugins")};
+        const QString buildModules = QDir::cleanPath(QString::fromUtf8(QUORVEL_BUILD_MODULE_DIR));
+        if (app.startsWith(QDir::cleanPath(buildModules + QStringLiteral("/..")) + QLatin1Char('/')))
+            places << buildModules;
         QString errors;
         for (const QString& place : places) {
             QLibrary module(QDir(place).filePath(QStringLiteral("quorvel-webengine")));

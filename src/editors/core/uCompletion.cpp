@@ -519,8 +519,14 @@ TCompletionData::TCompletionData(const QByteArray& json) {
     FCss = ValueTable(root.value(QLatin1String("cssProperties")));
 }
 
+// Outside any namespace; it also keeps the data's object in a static link.
+static void InitCompletionResource() {
+    Q_INIT_RESOURCE(completion);
+}
+
 const TCompletionData& TCompletionData::BuiltIn() {
     static const TCompletionData data = [] {
+        InitCompletionResource();
         QFile file(QStringLiteral(":/completion/html-css.json"));
         if (!file.open(QIODevice::ReadOnly))
             throw std::runtime_error("completion data: the program's resource is missing");
