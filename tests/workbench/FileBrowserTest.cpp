@@ -100,7 +100,7 @@ TEST_F(TFileBrowserTest, RootFollowsTheProjectsFolders) {
 
 TEST_F(TFileBrowserTest, ARootChangedInTheSettingsMovesTheTreeWithoutAReload) {
     TfrmMain& window = Start();
-    TFileBrowser& browser = *window.tsBrowser;
+    TFileBrowser& browser = *Parts(window).tsBrowser();
     for (const char* folder : {"src", "other", "out", "out2"})
         QDir().mkpath(QString::fromStdString(Path(folder)));
     window.LoadProject(WriteProject("site.Quorvel", "[Publishing]\nSourceRoot=" + Path("src") +
