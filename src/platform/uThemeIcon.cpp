@@ -35,7 +35,7 @@ public:
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         return Icon().availableSizes(mode, state);
     }
-    QString iconName() override { return FName; }
+    QString iconName() override { return Icon().name(); }
     bool isNull() override { return Icon().isNull(); }
     QIconEngine* clone() const override { return new TThemeIconEngine(*this); }
 

@@ -69,7 +69,7 @@ TEST_F(ThemeIconTest, AnswersAsTheThemeIcon) {
         const QIcon lazy = ThemeIcon(QLatin1String(name));
         const QIcon direct = QIcon::fromTheme(QLatin1String(name));
         EXPECT_EQ(lazy.isNull(), direct.isNull());
-        EXPECT_EQ(lazy.name(), QLatin1String(name));
+        EXPECT_EQ(lazy.name(), direct.name());
         EXPECT_EQ(lazy.availableSizes(), direct.availableSizes());
         for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
             for (qreal scale : {1.0, 2.0})
