@@ -171,7 +171,7 @@ TEST_F(PropertiesDialogTest, MissingKeysShowTheirDefaultsAndOKStoresThem) {
 TEST_F(PropertiesDialogTest, OkChangesTheOpenProjectWithoutAReload) {
     Open("[Header]\nName=Demo\n");
     QDir().mkpath(QString::fromStdString(Dir.Path("pages")));
-    ASSERT_EQ(Window->tsBrowser->Root().toStdString() + "/", Folder());
+    ASSERT_EQ(Parts(*Window).tsBrowser()->Root().toStdString() + "/", Folder());
     QSignalSpy changes(&Window->Session(), &TProjectSession::SettingsChanged);
     ASSERT_TRUE(Properties([&](TfrmDLGProperties& d) {
         d.deProj_SourceRoot->setText(QString::fromStdString(Dir.Path("pages")));
@@ -180,7 +180,7 @@ TEST_F(PropertiesDialogTest, OkChangesTheOpenProjectWithoutAReload) {
     }));
     EXPECT_EQ(changes.count(), 1);
     EXPECT_EQ(Window->Session().Settings().Name, "Renamed");
-    EXPECT_EQ(Window->tsBrowser->Root().toStdString(), Dir.Path("pages")); // the browser follows
+    EXPECT_EQ(Parts(*Window).tsBrowser()->Root().toStdString(), Dir.Path("pages")); // the browser follows
 }
 
 TEST_F(PropertiesDialogTest, F11WithoutAProjectOnlySaysSo) {
