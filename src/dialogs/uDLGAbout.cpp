@@ -104,7 +104,7 @@ const char* const kDetailRows[] = {
 
 QIcon QuorvelIcon() {
     return QIcon::fromTheme(QStringLiteral("org.quorvel.Quorvel"),
-                            QIcon(QStringLiteral(":/icons/hicolor/scalable/apps/org.quorvel.Quorvel.svg")));
+                            QIcon(QStringLiteral(":/quorvel/org.quorvel.Quorvel.svg")));
 }
 
 TfrmDLGAbout::TfrmDLGAbout(QWidget* owner, const QString& executable) : QDialog(owner) {

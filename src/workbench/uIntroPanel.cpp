@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QToolButton>
 
 namespace {
@@ -26,12 +27,12 @@ QIcon WhiteIcon(const QIcon& icon, int size) {
 
 } // namespace
 
-TIntroPanel::TIntroPanel(const QString& caption, const QString& iconName, QWidget* parent) : QFrame(parent) {
+TIntroPanel::TIntroPanel(const QString& caption, const QString& iconName, QWidget* parent)
+    : QFrame(parent), FIconName(iconName) {
     setFrameShape(QFrame::NoFrame);
     setFixedHeight(48);
     setCursor(Qt::PointingHandCursor);
     FIcon = new QToolButton(this);
-    FIcon->setIcon(WhiteIcon(QIcon::fromTheme(iconName), 32));
     FIcon->setIconSize(QSize(32, 32));
     FIcon->setAutoRaise(true);
     FLabel = new QLabel(caption, this);
@@ -46,6 +47,15 @@ TIntroPanel::TIntroPanel(const QString& caption, const QString& iconName, QWidge
 
 QString TIntroPanel::Caption() const {
     return FLabel->text();
+}
+
+void TIntroPanel::showEvent(QShowEvent* event) {
+    // The intro page is rarely the first one shown: its icons wait until it is.
+    if (!FIconName.isEmpty()) {
+        FIcon->setIcon(WhiteIcon(QIcon::fromTheme(FIconName), 32));
+        FIconName.clear();
+    }
+    QFrame::showEvent(event);
 }
 
 void TIntroPanel::enterEvent(QEnterEvent* event) {

@@ -19,6 +19,7 @@ signals:
     void Clicked(const QPoint& globalPos);
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -26,4 +27,5 @@ protected:
 private:
     QLabel* FLabel;
     QToolButton* FIcon;
+    QString FIconName; // looked up and painted when the panel is first shown
 };

@@ -1,6 +1,7 @@
 // Building the main window: the two pages, the ribbon, the tool bar and the menus that show
 // the command units' actions (commands/), and the connections of the other controls.
 #include "platform/uErrorBoundary.h"
+#include "platform/uThemeIcon.h"
 #include "project/uProjectTree.h"
 #include "storage/uDateTexts.h"
 #include "workbench/commands/uCommandUnit.h"
@@ -131,8 +132,7 @@ QWidget* TfrmMain::CreateMainPage() {
     auto* projectLayout = new QVBoxLayout(tsProject);
     projectLayout->setContentsMargins(0, 0, 0, 0);
     projectLayout->addWidget(tvProject);
-    const int projectTab =
-        pcTools->addTab(tsProject, QIcon::fromTheme(QStringLiteral("project-development")), {});
+    const int projectTab = pcTools->addTab(tsProject, ThemeIcon(QStringLiteral("project-development")), {});
     pcTools->setTabToolTip(projectTab, QStringLiteral("Project"));
     const auto addLibraryPage = [this](const char* pageName, const char* listName, const char* icon,
                                        const QString& hint, TLibraryList*& list) {
@@ -142,14 +142,14 @@ QWidget* TfrmMain::CreateMainPage() {
         auto* sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         sheetLayout->addWidget(list);
-        pcTools->setTabToolTip(pcTools->addTab(sheet, QIcon::fromTheme(QLatin1String(icon)), {}), hint);
+        pcTools->setTabToolTip(pcTools->addTab(sheet, ThemeIcon(QLatin1String(icon)), {}), hint);
         return sheet;
     };
     tsTemplates =
         addLibraryPage("tsTemplates", "lvTemplates", "text-html", QStringLiteral("Templates"), lvTemplates);
     tsSnips = addLibraryPage("tsSnips", "lvSnips", "insert-text", QStringLiteral("Snippets"), lvSnips);
     tsBrowser = new TFileBrowser(*FSession);
-    const int browserTab = pcTools->addTab(tsBrowser, QIcon::fromTheme(QStringLiteral("folder-open")), {});
+    const int browserTab = pcTools->addTab(tsBrowser, ThemeIcon(QStringLiteral("folder-open")), {});
     pcTools->setTabToolTip(browserTab, QStringLiteral("File Browser"));
 
     auto* documents = new QWidget;
@@ -302,7 +302,7 @@ void TfrmMain::CreateToolBar() {
     ToolBar1->setFixedHeight(kToolBarHeight);
     auto* newButton = new QToolButton(ToolBar1);
     newButton->setObjectName(QStringLiteral("btnNewMenu"));
-    newButton->setIcon(QIcon::fromTheme(QStringLiteral("document-new")));
+    newButton->setIcon(ThemeIcon(QStringLiteral("document-new")));
     newButton->setToolTip(QStringLiteral("New"));
     newButton->setMenu(popNewMenu);
     newButton->setPopupMode(QToolButton::InstantPopup);

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEnterEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +52,18 @@ TEST_F(AboutTest, ShowsTheVersionBlockAndTheMachineInItsTenRows) {
     EXPECT_EQ(dialog.tvAbout->currentItem(), dialog.tvAbout->topLevelItem(0));
     EXPECT_EQ(dialog.nbAbout->currentWidget(), dialog.pgAbout);
     EXPECT_FALSE(dialog.imgIcon->pixmap().isNull());
+}
+
+// The program's icon is built in, but not in a folder searched as an icon theme folder: every
+// theme icon the window looks up would probe each folder of the theme there.
+TEST_F(AboutTest, TheBuiltInProgramIconStaysOutOfTheThemeFolders) {
+    EXPECT_FALSE(QuorvelIcon().isNull());
+    EXPECT_FALSE(QuorvelIcon().pixmap(48, 48).isNull());
+    for (const QString& path : QIcon::themeSearchPaths())
+        if (path.startsWith(QLatin1Char(':'))) {
+            SCOPED_TRACE(path.toStdString());
+            EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        }
 }
 
 TEST_F(AboutTest, ExecutablesWithoutStringsOrWithoutABlockLeaveTheirRowsEmpty) {

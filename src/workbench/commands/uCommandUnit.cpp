@@ -1,5 +1,7 @@
 #include "workbench/commands/uCommandUnit.h"
 
+#include "platform/uThemeIcon.h"
+
 #include <QIcon>
 #include <QKeySequence>
 #include <QRegularExpression>
@@ -17,7 +19,7 @@ void TCommandUnit::Attach(const TWorkbench& bench) {
 QAction* TCommandUnit::Add(TWindowCommand command, const TCommandText& text) {
     const QString caption = QString::fromUtf8(text.Caption);
     const QString hint = QString::fromUtf8(text.Hint);
-    auto* action = new QAction(QIcon::fromTheme(QString::fromLatin1(text.Icon)), caption, this);
+    auto* action = new QAction(ThemeIcon(QString::fromLatin1(text.Icon)), caption, this);
     action->setObjectName(QString::fromLatin1(text.Name));
     if (*text.Key != '\0')
         action->setShortcut(QKeySequence(QString::fromLatin1(text.Key), QKeySequence::PortableText));
