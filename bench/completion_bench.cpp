@@ -3,6 +3,7 @@
 // for each kind of list. The caret sits at the end of the page, the worst place: the page is read
 // from its start.
 // Run from a Release build: completion_bench [--benchmark_repetitions=N]
+#include "BenchHost.h"
 #include "editors/core/uCompletion.h"
 #include "editors/uCompletionFeature.h"
 #include "editors/uEditorHost.h"
@@ -10,7 +11,6 @@
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
 #include "project/core/uWorkspace.h"
-#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -37,20 +37,6 @@ std::string MakePage() {
         page += block;
     return page;
 }
-
-/// A main window without a project.
-class TBenchHost final : public TEditorHost {
-public:
-    [[nodiscard]] TProjectSession& Session() const override { return FSession; }
-    [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
-    void AddLogLine(const QString& text) override { Q_UNUSED(text); }
-    [[nodiscard]] const TWindowCommands& Commands() const override { return FActions; }
-
-private:
-    mutable TProjectSession FSession;
-    TProfileRecord FProfile;
-    TWindowCommandSet FActions{nullptr};
-};
 
 // The context analysis alone, for the list the page's end + suffix opens.
 void Analysis(benchmark::State& state, const char* suffix) {

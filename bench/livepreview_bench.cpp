@@ -9,6 +9,7 @@
 // "median_ms max_ms engine_mb window_mb": the median and the longest of those times, the
 // resident memory of the engine's processes and the growth of this process's own resident
 // memory from before the preview was made until its page was shown.
+#include "BenchHost.h"
 #include "editors/uEditorHost.h"
 #include "editors/uFrameHTMLEditor.h"
 #include "editors/uLivePreview.h"
@@ -16,7 +17,6 @@
 #include "platform/uScriptedPlatform.h"
 #include "preview/uBrowserView.h"
 #include "project/core/uWorkspace.h"
-#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,18 +33,6 @@
 #include <vector>
 
 namespace {
-
-class TBenchHost : public TEditorHost {
-public:
-    mutable TProjectSession Project;
-    TProfileRecord ProfileRecord;
-    TWindowCommandSet Actions{nullptr};
-
-    [[nodiscard]] TProjectSession& Session() const override { return Project; }
-    [[nodiscard]] const TProfileRecord& Profile() const override { return ProfileRecord; }
-    void AddLogLine(const QString&) override {}
-    [[nodiscard]] const TWindowCommands& Commands() const override { return Actions; }
-};
 
 void Write(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -2,6 +2,7 @@
 // once in an HTML editor frame through its Replace dialog, once by GNU sed on the
 // same file.
 // Run from a Release build: replace_bench [--benchmark_repetitions=N]
+#include "BenchHost.h"
 #include "editors/uEditorHost.h"
 #include "editors/uFindDialog.h"
 #include "editors/uFindReplace.h"
@@ -9,7 +10,6 @@
 #include "editors/uSourceEditor.h"
 #include "platform/uScriptedPlatform.h"
 #include "project/core/uWorkspace.h"
-#include "workbench/commands/uWindowCommandSet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,20 +43,6 @@ QByteArray MakeDocument() {
     }
     return document;
 }
-
-/// A main window without a project.
-class TBenchHost final : public TEditorHost {
-public:
-    [[nodiscard]] TProjectSession& Session() const override { return FSession; }
-    [[nodiscard]] const TProfileRecord& Profile() const override { return FProfile; }
-    void AddLogLine(const QString& text) override { Q_UNUSED(text); }
-    [[nodiscard]] const TWindowCommands& Commands() const override { return FActions; }
-
-private:
-    mutable TProjectSession FSession;
-    TProfileRecord FProfile;
-    TWindowCommandSet FActions{nullptr};
-};
 
 struct TFixture {
     QTemporaryDir Dir;

@@ -1,3 +1,4 @@
+#include "CommandRun.h"
 #include "PublisherFixture.h"
 #include "publish/core/uPageValidation.h"
 #include "publish/core/uPublishCommand.h"
@@ -174,17 +175,6 @@ TEST(SpellingTest, AddedWordsAreKeptAcrossStartsAndIgnoredOnesAreNot) {
     EXPECT_FALSE(again.Check("en_US", "Zyxx"));
     again.AddUserWord("Brio");
     EXPECT_EQ(ReadBytes(words), "Brio\nQuorvel\n");
-}
-
-struct TCommandRun {
-    int Status;
-    std::string Out, Err;
-};
-
-TCommandRun RunCommand(const TLines& arguments) {
-    std::ostringstream out, err;
-    const int status = RunPublishCommand(arguments, out, err, false);
-    return {status, out.str(), err.str()};
 }
 
 class PageChecksCommandTest : public PublisherFixture {};

@@ -1,3 +1,4 @@
+#include "CommandRun.h"
 #include "PublisherFixture.h"
 #include "publish/core/uPublishCommand.h"
 #include "storage/uBigIni.h"
@@ -8,17 +9,6 @@
 #include <sstream>
 
 namespace {
-
-struct TCommandRun {
-    int Status;
-    std::string Out, Err;
-};
-
-TCommandRun RunCommand(const TLines& arguments) {
-    std::ostringstream out, err;
-    const int status = RunPublishCommand(arguments, out, err, false);
-    return {status, out.str(), err.str()};
-}
 
 TLines OutputLines(const std::string& text) {
     TLines lines;
