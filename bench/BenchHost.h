@@ -5,6 +5,9 @@
 #include "project/core/uWorkspace.h"
 #include "workbench/commands/uWindowCommandSet.h"
 
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
 /// What an editor frame asks of the main window, without a window: a session (no project until
 /// one is loaded), a profile and the window's commands, which do nothing here.
 class TBenchHost final : public TEditorHost {
@@ -18,3 +21,16 @@ public:
     TProfileRecord ProfileRecord;
     TWindowCommandSet Actions{nullptr};
 };
+
+/// main() of a benchmark that needs a QApplication (offscreen unless told otherwise).
+inline int RunWindowBenchmarks(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

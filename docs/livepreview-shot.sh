@@ -8,9 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=docs/shot-common.sh
 source "$root/docs/shot-common.sh"
-program=$(realpath "${1:-$root/build-rel/bin/quorvel}")
-project=$(realpath -m "$(dirname "$program")/../examples/site.Quorvel")
-[[ -x $program && -f $project ]] || { echo "build quorvel first (no $program or $project)" >&2; exit 2; }
+locate_program "${1:-}"
 
 run_in_xvfb 1600x1000 "$0" "$program"
 

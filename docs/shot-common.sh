@@ -2,6 +2,13 @@
 # program's window, and the mouse and keys through XTest (python3's ctypes over Xlib). There is
 # no window manager under xvfb-run, so the window is sized here.
 
+# Sets program (PROGRAM, else the Release build's) and project, the example project its build wrote.
+locate_program() { # [PROGRAM]
+    program=$(realpath "${1:-$root/build-rel/bin/quorvel}")
+    project=$(realpath -m "$(dirname "$program")/../examples/site.Quorvel")
+    [[ -x $program && -f $project ]] || { echo "build quorvel first (no $program or $project)" >&2; exit 2; }
+}
+
 # Runs the calling script again under xvfb-run with a screen of SIZE (WIDTHxHEIGHT), once.
 run_in_xvfb() { # SIZE SCRIPT ARGS...
     local size=$1
