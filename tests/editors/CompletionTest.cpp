@@ -81,8 +81,9 @@ protected:
                 continue;
             }
             EXPECT_EQ(got.Prefix, placed.Text.substr(size_t(got.Start), size_t(placed.Caret - got.Start)));
-            if (c.Exact)
+            if (c.Exact) {
                 EXPECT_EQ(got.Items, c.Includes);
+            }
             for (const std::string& name : c.Includes)
                 EXPECT_NE(std::find(got.Items.begin(), got.Items.end(), name), got.Items.end()) << name;
             for (const std::string& name : c.Excludes)

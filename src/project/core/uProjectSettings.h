@@ -71,8 +71,8 @@ struct TSettingsWrite {
     bool Properties = false;             // the properties dialog's fields (without tag texts and statistics)
     bool PublishChoices = false;         // Source Root, Destination Root, Check links, Only changed
     bool TagNames = false;               // the tag name list
-    std::vector<std::string> TagTexts;   // names whose text is written
-    std::vector<std::string> ErasedTags; // names whose text section goes
+    std::vector<std::string> TagTexts{}; // names whose text is written
+    std::vector<std::string> ErasedTags{}; // names whose text section goes
 };
 
 /// Reads the settings of the project file at path (a missing file reads as defaults). Throws

@@ -29,7 +29,7 @@ struct TPublishSettings {
     bool OnlyChanged = false;       // skip the entries the manifest shows unchanged
     int PrepareThreads = -1;        // threads that make pages ahead; -1: one per other core
     /// The open project's settings (options, file list); none: read from ProjectFile.
-    std::shared_ptr<const TProjectSettings> Project;
+    std::shared_ptr<const TProjectSettings> Project{};
 };
 
 /// How a run reports; every member may be left empty. Log, Progress and Warning are called on
